@@ -1,0 +1,11 @@
+#include <iostream>
+
+#include "console.h"
+#include "dialogue.h"
+
+int main()
+{
+    prepareStandardOutput();
+    runDialogue(std::cin, std::cout);
+    return waitForKey();
+}

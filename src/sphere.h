@@ -1,0 +1,13 @@
+#pragma once
+
+// What the user states about one sphere. The centre is kept and shown back;
+// only the radius enters the measures.
+struct Sphere {
+    float x;
+    float y;
+    float z;
+    float radius;
+
+    float volume() const;
+    float surfaceArea() const;
+};

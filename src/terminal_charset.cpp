@@ -1,0 +1,175 @@
+#include "terminal_charset.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include "cp866.h"
+
+namespace {
+
+enum class Kind { utf8, cp866, other };
+
+Kind kindOf(const std::string& codeset)
+{
+    if (codeset == "UTF-8" || codeset.empty() || codeset == "ANSI_X3.4-1968") {
+        return Kind::utf8;
+    }
+    if (codeset == "IBM866" || codeset == "CP866") {
+        return Kind::cp866;
+    }
+    return Kind::other;
+}
+
+TerminalCharset::Encoded utf8Of(char32_t code)
+{
+    TerminalCharset::Encoded out{};
+    if (code < 0x800) {
+        out.bytes[0] = static_cast<char>(0xC0U | (code >> 6U));
+        out.bytes[1] = static_cast<char>(0x80U | (code & 0x3FU));
+        out.size = 2;
+    } else {
+        out.bytes[0] = static_cast<char>(0xE0U | (code >> 12U));
+        out.bytes[1] = static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
+        out.bytes[2] = static_cast<char>(0x80U | (code & 0x3FU));
+        out.size = 3;
+    }
+    return out;
+}
+
+// Converts `in` with `cd` from its initial state; the number of bytes written
+// to `out`, or -1 with errno set by iconv.
+long convert(iconv_t cd, const char* in, std::size_t inSize, char* out, std::size_t outSize)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* inPtr = const_cast<char*>(in);
+    char* outPtr = out;
+    std::size_t outLeft = outSize;
+    if (iconv(cd, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        return -1;
+    }
+    // Close any shift state so that the character stands on its own.
+    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        return -1;
+    }
+    return static_cast<long>(outSize - outLeft);
+}
+
+bool fillOutputByIconv(TerminalCharset& charset, const std::string& codeset)
+{
+    iconv_t cd = iconv_open(codeset.c_str(), "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < charset.output.size(); ++i) {
+        const char32_t code = cp866::upperHalf[i];
+        const char in[4] = {static_cast<char>(code & 0xFFU), static_cast<char>((code >> 8U) & 0xFFU),
+                            static_cast<char>((code >> 16U) & 0xFFU), 0};
+        auto& out = charset.output[i];
+        const long size = convert(cd, in, sizeof in, out.bytes.data(), out.bytes.size());
+        if (size <= 0) {
+            out.bytes[0] = '?';
+            out.size = 1;
+        } else {
+            out.size = static_cast<std::size_t>(size);
+        }
+    }
+    iconv_close(cd);
+    return true;
+}
+
+// The code page 866 code of what `bytes` decode to from the terminal's set.
+int codeByIconv(iconv_t cd, const unsigned char* bytes, std::size_t count)
+{
+    char wide[8];
+    const long size = convert(cd, reinterpret_cast<const char*>(bytes), count, wide, sizeof wide);
+    if (size < 0) {
+        return errno == EINVAL ? keyPending : unmappable;
+    }
+    if (size < 4) {
+        return unmappable;
+    }
+    char32_t code = 0;
+    for (int k = 3; k >= 0; --k) {
+        code = (code << 8U) | static_cast<unsigned char>(wide[k]);
+    }
+    const int byte = cp866::fromUnicode(code);
+    return byte < 0 ? unmappable : (byte >= 0x80 ? byte - 0x100 : byte);
+}
+
+int decodeByIconv(const unsigned char* bytes, std::size_t count, const void* context)
+{
+    return codeByIconv(const_cast<iconv_t>(context), bytes, count);
+}
+
+std::array<signed char, 256> identityTable()
+{
+    std::array<signed char, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<signed char>(static_cast<unsigned char>(i));
+    }
+    return table;
+}
+
+// Reading keys in a set other than UTF-8 and code page 866: a table where every
+// byte is a character of its own, iconv for a multi-byte set.
+TextDecoding inputByIconv(const std::string& codeset)
+{
+    static iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
+    static std::array<signed char, 256> table{};
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return {decodeUtf8, nullptr};
+    }
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(i);
+        const int code = codeByIconv(cd, &byte, 1);
+        if (code == keyPending) {
+            return {decodeByIconv, cd};
+        }
+        table[i] = static_cast<signed char>(code);
+    }
+    return {decodeSingleByte, table.data()};
+}
+
+TerminalCharset makeCharset()
+{
+    TerminalCharset charset{};
+    for (std::size_t i = 0; i < charset.output.size(); ++i) {
+        charset.output[i] = utf8Of(cp866::upperHalf[i]);
+    }
+    charset.input = {decodeUtf8, nullptr};
+
+    const std::string codeset = environmentCodeset();
+    const Kind kind = kindOf(codeset);
+    if (kind == Kind::cp866) {
+        static const auto identity = identityTable();
+        for (std::size_t i = 0; i < charset.output.size(); ++i) {
+            charset.output[i] = {{static_cast<char>(0x80 + i)}, 1};
+        }
+        charset.input = {decodeSingleByte, identity.data()};
+    } else if (kind == Kind::other && fillOutputByIconv(charset, codeset)) {
+        charset.input = inputByIconv(codeset);
+    }
+    return charset;
+}
+
+}  // namespace
+
+std::string environmentCodeset()
+{
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+    if (locale == nullptr) {
+        return {};
+    }
+    std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    return codeset;
+}
+
+const TerminalCharset& terminalCharset()
+{
+    static const TerminalCharset charset = makeCharset();
+    return charset;
+}

@@ -1,0 +1,44 @@
+#include "cp866.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cp866_text.h"
+
+namespace {
+
+TEST(CodePage866, AgreesWithTheCLibraryOnEveryByte)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const std::string one(1, static_cast<char>(byte));
+        const std::string utf32 = convertWithIconv(one, "UTF-32LE", "IBM866");
+        ASSERT_EQ(utf32.size(), 4U);
+        const char32_t expected = static_cast<unsigned char>(utf32[0]) |
+                                  (static_cast<char32_t>(static_cast<unsigned char>(utf32[1])) << 8U) |
+                                  (static_cast<char32_t>(static_cast<unsigned char>(utf32[2])) << 16U);
+        const auto u = static_cast<unsigned char>(byte);
+        EXPECT_EQ(cp866::toUnicode(u), expected);
+        EXPECT_EQ(cp866::fromUnicode(expected), byte);
+    }
+}
+
+TEST(CodePage866, HasNoCodeForOtherCharacters)
+{
+    for (const char32_t c : {U'€', U'Ä', U'ґ', U'\u00AD', U'\U0001F600'}) {
+        EXPECT_EQ(cp866::fromUnicode(c), -1) << static_cast<unsigned>(c);
+    }
+}
+
+// The texts are made at compile time from readable source.
+constexpr auto greeting = cp866::text(u8"Ёё Я\tя №");
+static_assert(greeting.view() == "\xF0\xF1 \x9F\t\xEF \xFC");
+
+TEST(CodePage866, TextsFromSourceMatchTheCLibrary)
+{
+    constexpr auto prompt = cp866::text(u8"\nВведите координаты центра \t");
+    EXPECT_EQ(std::string(prompt.view()), toCp866(u8"\nВведите координаты центра \t"));
+}
+
+}  // namespace

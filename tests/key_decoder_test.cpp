@@ -1,0 +1,131 @@
+#include "key_decoder.h"
+
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a run of bytes decodes to when nothing further arrives in time, and
+// how many of them the key took.
+struct Decoded {
+    int key;
+    std::size_t consumed;
+};
+
+Decoded decode(const std::string& bytes, TextDecoding decoding = {decodeUtf8, nullptr})
+{
+    KeyDecoder decoder{decoding};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int key = feedKey(decoder, static_cast<unsigned char>(bytes[i]));
+        if (key != keyPending) {
+            return {key, i + 1};
+        }
+    }
+    return {endKey(decoder), bytes.size()};
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    int key;
+    std::size_t consumed;
+};
+
+const Case utf8Cases[] = {
+    {"Enter", "\r", 13, 1},
+    {"Space", " ", 32, 1},
+    {"Latin letter", "q", 'q', 1},
+    {"Backspace", "\x7f", 127, 1},
+    {"Ctrl+C", "\x03", 3, 1},
+    {"Ctrl+Z", "\x1a", 26, 1},
+    {"Ctrl+\\", "\x1c", 28, 1},
+    {"Ctrl+Space", std::string(1, '\0'), 0, 1},
+    {"Escape alone", "\x1b", 27, 1},
+    {"Cyrillic А", "\xd0\x90", -128, 2},
+    {"Cyrillic я", "\xd1\x8f", -17, 2},
+    {"Cyrillic Ё", "\xd0\x81", -16, 2},
+    {"box drawing ╬", "\xe2\x95\xac", 0xCE - 256, 3},
+    {"no-break space", "\xc2\xa0", -1, 2},
+    {"no code in the page: €", "\xe2\x82\xac", '?', 3},
+    {"no code in the page: emoji", "\xf0\x9f\x98\x80", '?', 4},
+    {"stray continuation byte", "\x80", '?', 1},
+    {"overlong form", "\xc0\xaf", '?', 1},
+    {"overlong three-byte form", "\xe0\x80\xaf", '?', 2},
+    {"surrogate", "\xed\xa0\x80", '?', 2},
+    {"beyond U+10FFFF", "\xf4\x90\x80\x80", '?', 2},
+    {"character cut short", "\xd1", '?', 1},
+    {"broken by ASCII", "\xd1q", '?', 2},
+    {"arrow up", "\x1b[A", 0, 3},
+    {"arrow in application mode", "\x1bOA", 0, 3},
+    {"F1", "\x1bOP", 0, 3},
+    {"F5", "\x1b[15~", 0, 5},
+    {"F12", "\x1b[24~", 0, 5},
+    {"Shift+F5", "\x1b[15;2~", 0, 7},
+    {"Ctrl+Alt+Delete", "\x1b[3;7~", 0, 6},
+    {"Ctrl+arrow", "\x1b[1;5C", 0, 6},
+    {"Shift+F1 of old xterm", "\x1bO2P", 0, 4},
+    {"Linux console F1", "\x1b[[A", 0, 4},
+    {"Linux console F5", "\x1b[[E", 0, 4},
+    {"Alt+arrow as ESC ESC [", "\x1b\x1b[D", 0, 4},
+    {"Alt+letter", "\x1bx", 'x', 2},
+    {"Alt+Cyrillic", "\x1b\xd1\x8f", -17, 3},
+    {"Alt+[", "\x1b[", '[', 2},
+    {"Alt+O", "\x1bO", 'O', 2},
+    {"Escape twice", "\x1b\x1b", 27, 2},
+    {"Escape three times", "\x1b\x1b\x1b", 27, 3},
+    {"sequence cut short", "\x1b[1;5", 0, 5},
+    {"sequence broken by a control", "\x1b[1\r", 0, 4},
+    {"a key then more bytes", "ab", 'a', 1},
+    {"a sequence then more bytes", "\x1b[Bxyz", 0, 3},
+};
+
+TEST(KeyDecoder, Utf8Terminal)
+{
+    for (const auto& c : utf8Cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = decode(c.bytes);
+        EXPECT_EQ(d.key, c.key);
+        EXPECT_EQ(d.consumed, c.consumed);
+    }
+}
+
+TEST(KeyDecoder, SingleByteTerminalUsesItsTable)
+{
+    std::array<signed char, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<signed char>(i < 0x80 ? i : '?');
+    }
+    table[0xD1] = -17;  // я in KOI8-R
+    const TextDecoding koi8{decodeSingleByte, table.data()};
+    EXPECT_EQ(decode("\xd1", koi8).key, -17);
+    EXPECT_EQ(decode("\xd1", koi8).consumed, 1U);
+    EXPECT_EQ(decode("\xa0", koi8).key, '?');
+    EXPECT_EQ(decode("\x1b\xd1", koi8).key, -17);
+    EXPECT_EQ(decode("\x1b[15~", koi8).key, 0);
+    EXPECT_EQ(decode("\r", koi8).key, 13);
+}
+
+// A text decoder that never completes a character still ends the key.
+int neverComplete(const unsigned char*, std::size_t, const void*)
+{
+    return keyPending;
+}
+
+TEST(KeyDecoder, GivesUpOnAnEndlessCharacter)
+{
+    const Decoded d = decode(std::string(20, 'x'), {neverComplete, nullptr});
+    EXPECT_EQ(d.key, '?');
+    EXPECT_EQ(d.consumed, 8U);
+}
+
+TEST(KeyDecoder, ConsumesALongSequenceWhole)
+{
+    const std::string sequence = "\x1b[" + std::string(500, '1') + "~";
+    const Decoded d = decode(sequence + "z");
+    EXPECT_EQ(d.key, 0);
+    EXPECT_EQ(d.consumed, sequence.size());
+}
+
+}  // namespace

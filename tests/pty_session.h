@@ -1,0 +1,242 @@
+#pragma once
+
+// Runs a program in a real pseudo-terminal, as a user at a terminal would:
+// the child is a session leader with the pty as its controlling terminal.
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+struct ChildOptions {
+    std::vector<std::string> arguments;  // the program first
+    std::vector<std::string> environment;
+    std::string standardInput;           // a file to read instead of the terminal
+    bool ignoreHangup = false;
+};
+
+inline std::vector<char*> pointersTo(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the child after fork: only what is safe there, then exec.
+[[noreturn]] inline void execChild(ChildOptions& options)
+{
+    if (!options.standardInput.empty()) {
+        const int in = open(options.standardInput.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
+            _exit(126);
+        }
+        close(in);
+    }
+    if (options.ignoreHangup) {
+        signal(SIGHUP, SIG_IGN);
+    }
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    auto argv = pointersTo(options.arguments);
+    auto envp = pointersTo(options.environment);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+class PtySession {
+public:
+    explicit PtySession(ChildOptions options)
+    {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = 80;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+            return;
+        }
+        tcgetattr(slave_, &initialMode_);
+        fcntl(master_, F_SETFD, FD_CLOEXEC);
+        fcntl(slave_, F_SETFD, FD_CLOEXEC);
+        child_ = fork();
+        if (child_ == 0) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(slave_, STDIN_FILENO);
+            dup2(slave_, STDOUT_FILENO);
+            dup2(slave_, STDERR_FILENO);
+            execChild(options);
+        }
+    }
+
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    ~PtySession()
+    {
+        if (child_ > 0 && !exited_) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        closeMaster();
+        if (slave_ >= 0) {
+            close(slave_);
+        }
+    }
+
+    bool started() const { return child_ > 0; }
+
+    // Reads what the program shows until `text` has appeared.
+    bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (screen_.find(text, searchFrom_) == std::string::npos) {
+            if (!readSome(deadline)) {
+                return false;
+            }
+        }
+        searchFrom_ = screen_.find(text, searchFrom_) + text.size();
+        return true;
+    }
+
+    // The program has put the terminal into its raw mode for the key wait.
+    bool waitForRawMode(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            termios now{};
+            if (tcgetattr(slave_, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    void type(const std::string& bytes) const
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    // The wait status, or -1 if the program did not end in time (it is then killed).
+    int waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            int status = 0;
+            const pid_t done = waitpid(child_, &status, WNOHANG);
+            if (done == child_) {
+                exited_ = true;
+                exitedAt_ = std::chrono::steady_clock::now();
+                drain();
+                return status;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    // Bytes typed but never read by anyone.
+    int unreadInput() const
+    {
+        int count = -1;
+        ioctl(slave_, FIONREAD, &count);
+        return count;
+    }
+
+    termios mode() const
+    {
+        termios now{};
+        tcgetattr(slave_, &now);
+        return now;
+    }
+
+    // The mode the terminal had before the program started.
+    const termios& initialMode() const { return initialMode_; }
+
+    void hangUp() { closeMaster(); }
+
+    pid_t pid() const { return child_; }
+    std::chrono::steady_clock::time_point exitedAt() const { return exitedAt_; }
+    const std::string& screen() const { return screen_; }
+
+private:
+    bool readSome(std::chrono::steady_clock::time_point deadline)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd ready{master_, POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) {
+            return true;
+        }
+        if (polled <= 0) {
+            return false;
+        }
+        char chunk[4096];
+        const ssize_t n = read(master_, chunk, sizeof chunk);
+        if (n <= 0) {
+            return false;
+        }
+        screen_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    void drain()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        while (master_ >= 0 && readSome(deadline)) {
+        }
+    }
+
+    void closeMaster()
+    {
+        if (master_ >= 0) {
+            close(master_);
+            master_ = -1;
+        }
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t child_ = -1;
+    bool exited_ = false;
+    termios initialMode_{};
+    std::string screen_;
+    std::size_t searchFrom_ = 0;
+    std::chrono::steady_clock::time_point exitedAt_{};
+};
+
+inline bool sameMode(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}

@@ -1,0 +1,339 @@
+// The built program, run as a user runs it: in a real pseudo-terminal, in
+// real locales, and without any terminal at all.
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cp866_text.h"
+#include "pty_session.h"
+
+namespace {
+
+const std::string program = SPHERE_PROGRAM;
+const std::string localeDir = LOCALE_DIR;
+
+std::string utf8(std::u8string_view text)
+{
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+std::vector<std::string> environmentFor(const std::string& locale)
+{
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" + localeDir};
+    if (!locale.empty()) {
+        env.push_back("LC_ALL=" + locale);
+    }
+    return env;
+}
+
+ChildOptions optionsFor(const std::string& locale, const std::string& standardInput = "")
+{
+    return {{program}, environmentFor(locale), standardInput, false};
+}
+
+std::vector<std::string> linesOf(const std::string& screen)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = screen.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(screen.substr(start, end - start));
+    }
+    lines.push_back(screen.substr(start));
+    return lines;
+}
+
+// The exit code when the program ends normally, or a note of how it ended.
+std::string ending(int status)
+{
+    if (status == -1) {
+        return "still running";
+    }
+    if (WIFSIGNALED(status)) {
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    }
+    return std::to_string(WEXITSTATUS(status));
+}
+
+const std::vector<std::string> sampleScreen = {
+    "",
+    utf8(u8"\t Сфера1:"),
+    utf8(u8"Введите координаты центра \t1 2 3"),
+    utf8(u8"Введите радиус \t1"),
+    "",
+    utf8(u8"\t Сфера2:"),
+    utf8(u8"Введите координаты центра \t4 5 6"),
+    utf8(u8"Введите радиус \t2"),
+    "",
+    utf8(u8"\tВывод данных о сфере1"),
+    utf8(u8"Сфера с координатами центра \t1 2 3"),
+    utf8(u8"и радиусом \t1"),
+    utf8(u8"Объем сферы =4.18879"),
+    utf8(u8"Площадь поверхности =12.5664"),
+    "",
+    utf8(u8"\tВывод данных о сфере2"),
+    utf8(u8"Сфера с координатами центра \t4 5 6"),
+    utf8(u8"и радиусом \t2"),
+    utf8(u8"Объем сферы =33.5103"),
+    utf8(u8"Площадь поверхности =50.2655"),
+    "",  // the cursor stands at the start of line 21
+};
+
+TEST(Terminal, SampleSessionTypedPromptByPrompt)
+{
+    PtySession session(optionsFor("ru_RU.UTF-8"));
+    ASSERT_TRUE(session.started());
+    const std::string centre = utf8(u8"Введите координаты центра \t");
+    const std::string radius = utf8(u8"Введите радиус \t");
+    for (const auto& [centreTyped, radiusTyped] : {std::pair{"1 2 3\r", "1\r"}, std::pair{"4 5 6\r", "2\r"}}) {
+        ASSERT_TRUE(session.waitFor(centre)) << session.screen();
+        session.type(centreTyped);
+        ASSERT_TRUE(session.waitFor(radius)) << session.screen();
+        session.type(radiusTyped);
+    }
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    EXPECT_EQ(linesOf(session.screen()), sampleScreen);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+    EXPECT_EQ(session.unreadInput(), 0);
+}
+
+TEST(Terminal, AllNumbersOnOneLineAnswerEveryPrompt)
+{
+    PtySession session(optionsFor("ru_RU.UTF-8"));
+    ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра \t")));
+    session.type("1 2 3 1 4 5 6 2\r");
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+    session.type(" ");
+    EXPECT_EQ(ending(session.waitForExit()), "32");
+    const auto lines = linesOf(session.screen());
+    ASSERT_GE(lines.size(), 8U) << session.screen();
+    EXPECT_EQ(lines[2], utf8(u8"Введите координаты центра \t1 2 3 1 4 5 6 2"));
+    EXPECT_EQ(lines[3], utf8(u8"Введите радиус \t"));
+    EXPECT_EQ(lines[4], utf8(u8"\t Сфера2:"));
+    EXPECT_EQ(lines[5], utf8(u8"Введите координаты центра \tВведите радиус \t"));
+    EXPECT_EQ(lines[6], utf8(u8"\tВывод данных о сфере1"));
+}
+
+struct KeyCase {
+    const char* name;
+    const char* locale;
+    std::string typed;
+    int exitStatus;  // the key's code modulo 256, as the shell sees it
+};
+
+const KeyCase keyCases[] = {
+    {"Enter", "ru_RU.UTF-8", "\r", 13},
+    {"Escape alone", "ru_RU.UTF-8", "\x1b", 27},
+    {"Space", "ru_RU.UTF-8", " ", 32},
+    {"Latin letter", "ru_RU.UTF-8", "q", 'q'},
+    {"arrow up", "ru_RU.UTF-8", "\x1b[A", 0},
+    {"arrow in application mode", "ru_RU.UTF-8", "\x1bOB", 0},
+    {"F1", "ru_RU.UTF-8", "\x1bOP", 0},
+    {"F5", "ru_RU.UTF-8", "\x1b[15~", 0},
+    {"Shift+F5", "ru_RU.UTF-8", "\x1b[15;2~", 0},
+    {"Linux console F1", "ru_RU.UTF-8", "\x1b[[A", 0},
+    {"a held arrow key", "ru_RU.UTF-8", "\x1b[C\x1b[C\x1b[C\x1b[C", 0},
+    {"Ctrl+C", "ru_RU.UTF-8", "\x03", 3},
+    {"Ctrl+Z", "ru_RU.UTF-8", "\x1a", 26},
+    {"Ctrl+\\", "ru_RU.UTF-8", "\x1c", 28},
+    {"Alt+x", "ru_RU.UTF-8", "\x1bx", 'x'},
+    {"a paste: its first character", "ru_RU.UTF-8", "abc", 'a'},
+    {"Cyrillic я", "ru_RU.UTF-8", "\xd1\x8f", 239},
+    {"Cyrillic Ё", "ru_RU.UTF-8", "\xd0\x81", 240},
+    {"Cyrillic А", "ru_RU.UTF-8", "\xd0\x90", 128},
+    {"a character with no code: €", "ru_RU.UTF-8", "\xe2\x82\xac", '?'},
+    {"C locale: a UTF-8 terminal", "C", "\xd1\x8f", 239},
+    {"KOI8-R я", "ru_RU.KOI8-R", "\xd1", 239},
+    {"KOI8-R Ё", "ru_RU.KOI8-R", "\xb3", 240},
+    {"CP1251 я", "ru_RU.CP1251", "\xff", 239},
+    {"CP1251 А", "ru_RU.CP1251", "\xc0", 128},
+    {"CP866 я", "ru_RU.IBM866", "\xef", 239},
+    {"ISO-8859-5 я", "ru_RU.ISO-8859-5", "\xef", 239},
+    {"KOI8-R arrow", "ru_RU.KOI8-R", "\x1b[D", 0},
+};
+
+TEST(Terminal, KeyCodes)
+{
+    for (const auto& c : keyCases) {
+        SCOPED_TRACE(c.name);
+        // Standard input has ended at once: the key still comes from the terminal.
+        PtySession session(optionsFor(c.locale, "/dev/null"));
+        ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+        session.type(c.typed);
+        EXPECT_EQ(ending(session.waitForExit()), std::to_string(c.exitStatus));
+        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+        // Nothing of the key, nor of what came with it, is left for the shell.
+        EXPECT_EQ(session.unreadInput(), 0);
+    }
+}
+
+TEST(Terminal, KeysTypedBeforeTheWaitDoNotAnswerIt)
+{
+    PtySession session(optionsFor("ru_RU.UTF-8"));
+    ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра \t")));
+    // The last line is still being edited when the wait starts.
+    session.type("1 2 3 1 4 5 6 2\rxyz");
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("k");
+    EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));
+    EXPECT_EQ(session.unreadInput(), 0);
+}
+
+TEST(Terminal, SignalsFromOutsideRestoreTheModeBeforeDeath)
+{
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(signalNumber);
+        PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
+        ASSERT_TRUE(session.waitForRawMode());
+        kill(session.pid(), signalNumber);
+        EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(signalNumber));
+        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+    }
+}
+
+TEST(Terminal, StoppedAndContinuedTheWaitGoesOn)
+{
+    PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
+    ASSERT_TRUE(session.waitForRawMode());
+    kill(session.pid(), SIGSTOP);
+    usleep(20000);
+    kill(session.pid(), SIGCONT);
+    usleep(20000);
+    session.type("\x1b");
+    EXPECT_EQ(ending(session.waitForExit()), "27");
+}
+
+TEST(Terminal, HangupWhileWaitingEndsWithMinusOne)
+{
+    ChildOptions options = optionsFor("ru_RU.UTF-8", "/dev/null");
+    options.ignoreHangup = true;  // as under nohup
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForRawMode());
+    session.hangUp();
+    EXPECT_EQ(ending(session.waitForExit()), "255");
+}
+
+// The program run as `setsid sphere <file`: no terminal anywhere.
+struct Detached {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Detached runDetached(std::vector<std::string> environment, const std::string& input,
+                     std::vector<std::string> arguments = {})
+{
+    char inputPath[] = "/tmp/sphere-input-XXXXXX";
+    const int inputFile = mkstemp(inputPath);
+    if (inputFile < 0 || write(inputFile, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+        return {-1, {}, {}};
+    }
+    close(inputFile);
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        return {-1, {}, {}};
+    }
+    arguments.insert(arguments.begin(), program);
+    ChildOptions options{arguments, std::move(environment), inputPath, false};
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        close(out[0]);
+        close(err[0]);
+        execChild(options);
+    }
+    close(out[1]);
+    close(err[1]);
+    Detached result{-1, {}, {}};
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, 10000) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP)) != 0) {
+                char chunk[4096];
+                const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+                if (n > 0) {
+                    sinks[i]->append(chunk, static_cast<std::size_t>(n));
+                } else {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+    }
+    waitpid(child, &result.status, 0);
+    unlink(inputPath);
+    return result;
+}
+
+const std::string sampleOutput = utf8(
+    u8"\n\t Сфера1:\nВведите координаты центра \tВведите радиус \t"
+    u8"\n\t Сфера2:\nВведите координаты центра \tВведите радиус \t"
+    u8"\n\tВывод данных о сфере1\nСфера с координатами центра \t1 2 3\nи радиусом \t1"
+    u8"\nОбъем сферы =4.18879\nПлощадь поверхности =12.5664\n"
+    u8"\n\tВывод данных о сфере2\nСфера с координатами центра \t4 5 6\nи радиусом \t2"
+    u8"\nОбъем сферы =33.5103\nПлощадь поверхности =50.2655\n");
+
+TEST(WithoutTerminal, EndsAtOnceWithMinusOneAndWritesEveryText)
+{
+    const Detached run = runDetached(environmentFor(""), "1 2 3\n1\n4 5 6\n2\n", {"--help", "-v"});
+    EXPECT_EQ(ending(run.status), "255");
+    EXPECT_EQ(run.out, sampleOutput);
+    EXPECT_EQ(run.err, "");
+}
+
+struct LocaleCase {
+    std::vector<std::string> environment;
+    const char* codeset;   // what the texts must arrive in
+    std::string sphereIn;  // "Сфера" in that codeset, written out by hand
+};
+
+TEST(WithoutTerminal, WritesTheTextsInTheLocalesCharacterSet)
+{
+    const std::string locpath = "LOCPATH=" + localeDir;
+    const std::string utf8Sphere = "\xd0\xa1\xd1\x84\xd0\xb5\xd1\x80\xd0\xb0";
+    const LocaleCase cases[] = {
+        {{locpath, "LC_ALL=ru_RU.UTF-8"}, "UTF-8", utf8Sphere},
+        {{locpath, "LC_ALL=ru_RU.KOI8-R"}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
+        {{locpath, "LC_ALL=ru_RU.CP1251"}, "CP1251", "\xd1\xf4\xe5\xf0\xe0"},
+        {{locpath, "LC_ALL=ru_RU.IBM866"}, "IBM866", "\x91\xe4\xa5\xe0\xa0"},
+        {{locpath, "LC_ALL=ru_RU.ISO-8859-5"}, "ISO-8859-5", "\xc1\xe4\xd5\xe0\xd0"},
+        // LC_CTYPE decides, whatever LANG says.
+        {{locpath, "LANG=ru_RU.UTF-8", "LC_CTYPE=ru_RU.KOI8-R"}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
+        {{locpath, "LANG=ru_RU.CP1251"}, "CP1251", "\xd1\xf4\xe5\xf0\xe0"},
+        // The C locale, no locale at all, or one that is not installed: UTF-8.
+        {{"LC_ALL=C"}, "UTF-8", utf8Sphere},
+        {{"LC_ALL=POSIX"}, "UTF-8", utf8Sphere},
+        {{}, "UTF-8", utf8Sphere},
+        {{locpath, "LC_ALL=xx_XX.KOI8-R"}, "UTF-8", utf8Sphere},
+    };
+    for (const auto& c : cases) {
+        std::string described;
+        for (const auto& variable : c.environment) {
+            described += variable + " ";
+        }
+        SCOPED_TRACE(described);
+        const Detached run = runDetached(c.environment, "1 2 3\n1\n4 5 6\n2\n");
+        EXPECT_EQ(ending(run.status), "255");
+        // Numbers keep "." even where the locale's own decimal point is ",".
+        EXPECT_EQ(run.out, convertWithIconv(sampleOutput, c.codeset, "UTF-8"));
+        EXPECT_NE(run.out.find(c.sphereIn + "1:"), std::string::npos);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+}  // namespace

@@ -25,9 +25,20 @@ std::string utf8(std::u8string_view text)
     return {reinterpret_cast<const char*>(text.data()), text.size()};
 }
 
+// A sanitizer build of the program reads its options from the environment.
+void sanitizerOptionsInto(std::vector<std::string>& env)
+{
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) {
+            env.push_back(std::string(name) + "=" + value);
+        }
+    }
+}
+
 std::vector<std::string> environmentFor(const std::string& locale)
 {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" + localeDir};
+    sanitizerOptionsInto(env);
     if (!locale.empty()) {
         env.push_back("LC_ALL=" + locale);
     }
@@ -327,7 +338,9 @@ TEST(WithoutTerminal, WritesTheTextsInTheLocalesCharacterSet)
             described += variable + " ";
         }
         SCOPED_TRACE(described);
-        const Detached run = runDetached(c.environment, "1 2 3\n1\n4 5 6\n2\n");
+        auto environment = c.environment;
+        sanitizerOptionsInto(environment);
+        const Detached run = runDetached(environment, "1 2 3\n1\n4 5 6\n2\n");
         EXPECT_EQ(ending(run.status), "255");
         // Numbers keep "." even where the locale's own decimal point is ",".
         EXPECT_EQ(run.out, convertWithIconv(sampleOutput, c.codeset, "UTF-8"));

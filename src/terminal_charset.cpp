@@ -1,10 +1,13 @@
 #include "terminal_charset.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <string_view>
 
 #include "cp866.h"
 
@@ -155,10 +158,53 @@ TerminalCharset makeCharset()
     return charset;
 }
 
+// The locale name the C library would take for LC_CTYPE.
+std::string_view ctypeLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+// Whether the codeset part of `language_TERRITORY.codeset@modifier` is
+// UTF-8, compared as the C library compares codesets: case and punctuation
+// aside.
+bool namesUtf8(std::string_view name)
+{
+    if (name.find('/') != std::string_view::npos) {
+        return false;  // a path to a locale's files: only loading tells
+    }
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    std::string codeset;
+    for (const char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return codeset == "utf8";
+}
+
 }  // namespace
 
 std::string environmentCodeset()
 {
+    // Loading a locale costs more than the rest of the start-up. A name that
+    // says UTF-8 needs none: the locale is UTF-8 or missing, and either way
+    // the texts are written in UTF-8. The C locale needs none either.
+    const std::string_view name = ctypeLocaleName();
+    if (name.empty() || name == "C" || name == "POSIX") {
+        return "ANSI_X3.4-1968";
+    }
+    if (namesUtf8(name)) {
+        return "UTF-8";
+    }
     locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
     if (locale == nullptr) {
         return {};

@@ -326,6 +326,9 @@ TEST(WithoutTerminal, WritesTheTextsInTheLocalesCharacterSet)
         // LC_CTYPE decides, whatever LANG says.
         {{locpath, "LANG=ru_RU.UTF-8", "LC_CTYPE=ru_RU.KOI8-R"}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
         {{locpath, "LANG=ru_RU.CP1251"}, "CP1251", "\xd1\xf4\xe5\xf0\xe0"},
+        // An empty variable counts as unset.
+        {{locpath, "LANG=ru_RU.KOI8-R", "LC_CTYPE=", "LC_ALL="}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
+        {{locpath, "LC_ALL=ru_RU.utf8"}, "UTF-8", utf8Sphere},
         // The C locale, no locale at all, or one that is not installed: UTF-8.
         {{"LC_ALL=C"}, "UTF-8", utf8Sphere},
         {{"LC_ALL=POSIX"}, "UTF-8", utf8Sphere},

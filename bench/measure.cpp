@@ -1,0 +1,80 @@
+// Key latency and peak memory of a program, measured from outside.
+//   measure latency PROGRAM KEYBYTES RUNS   median ms from the key to the exit
+//   measure memory PROGRAM INPUTFILE        peak resident KiB, run without a terminal
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "../tests/pty_session.h"
+
+namespace {
+
+std::vector<std::string> inherited()
+{
+    std::vector<std::string> env;
+    for (const char* name : {"PATH", "LANG", "LC_ALL", "LC_CTYPE", "TERM"}) {
+        if (const char* value = std::getenv(name)) {
+            env.push_back(std::string(name) + "=" + value);
+        }
+    }
+    return env;
+}
+
+int latency(const std::string& program, const std::string& key, int runs)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        PtySession session({{program}, inherited(), "/dev/null", false});
+        if (!session.waitForRawMode()) {
+            std::fprintf(stderr, "the program never waited for a key\n");
+            return 1;
+        }
+        const auto pressed = std::chrono::steady_clock::now();
+        session.type(key);
+        if (session.waitForExit() == -1) {
+            std::fprintf(stderr, "the program did not end\n");
+            return 1;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(session.exitedAt() - pressed).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%.2f\n", ms[ms.size() / 2]);
+    return 0;
+}
+
+int memory(const std::string& program, const std::string& input)
+{
+    ChildOptions options{{program}, inherited(), input, false};
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        freopen("/dev/null", "w", stdout);
+        execChild(options);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "latency") == 0) {
+        return latency(argv[2], argv[3], std::atoi(argv[4]));
+    }
+    if (argc == 4 && std::strcmp(argv[1], "memory") == 0) {
+        return memory(argv[2], argv[3]);
+    }
+    std::fprintf(stderr, "usage: measure latency PROGRAM KEY RUNS | measure memory PROGRAM INPUT\n");
+    return 2;
+}

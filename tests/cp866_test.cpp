@@ -12,13 +12,8 @@ TEST(CodePage866, AgreesWithTheCLibraryOnEveryByte)
 {
     for (int byte = 0; byte < 256; ++byte) {
         SCOPED_TRACE(byte);
-        const std::string one(1, static_cast<char>(byte));
-        const std::string utf32 = convertWithIconv(one, "UTF-32LE", "IBM866");
-        ASSERT_EQ(utf32.size(), 4U);
-        const char32_t expected = static_cast<unsigned char>(utf32[0]) |
-                                  (static_cast<char32_t>(static_cast<unsigned char>(utf32[1])) << 8U) |
-                                  (static_cast<char32_t>(static_cast<unsigned char>(utf32[2])) << 16U);
         const auto u = static_cast<unsigned char>(byte);
+        const char32_t expected = unicodeOfCp866(u);
         EXPECT_EQ(cp866::toUnicode(u), expected);
         EXPECT_EQ(cp866::fromUnicode(expected), byte);
     }

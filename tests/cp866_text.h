@@ -1,13 +1,48 @@
 #pragma once
 
-#include <cerrno>
-#include <iconv.h>
+// Converts with the platform's own converter (iconv from the C library, or
+// the code page functions of Windows), so that the tests check the program's
+// tables against an independent implementation.
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-// Converts between character sets with the C library's iconv, so that the
-// tests check the program's own tables against an independent converter.
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+inline std::string toCp866(std::u8string_view utf8)
+{
+    const auto* in = reinterpret_cast<const char*>(utf8.data());
+    const int inSize = static_cast<int>(utf8.size());
+    std::wstring wide(utf8.size() + 1, L'\0');
+    const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in, inSize, wide.data(),
+                                             static_cast<int>(wide.size()));
+    std::string out(utf8.size() + 1, '\0');
+    BOOL lost = FALSE;
+    const int size = WideCharToMultiByte(866, 0, wide.data(), wideSize, out.data(), static_cast<int>(out.size()),
+                                         nullptr, &lost);
+    if ((wideSize == 0 && inSize != 0) || lost != FALSE) {
+        throw std::runtime_error("text cannot be converted");
+    }
+    out.resize(static_cast<std::size_t>(size));
+    return out;
+}
+
+inline char32_t unicodeOfCp866(unsigned char byte)
+{
+    const char in = static_cast<char>(byte);
+    wchar_t wide = 0;
+    MultiByteToWideChar(866, 0, &in, 1, &wide, 1);
+    return static_cast<char32_t>(wide);
+}
+
+#else
+#include <iconv.h>
+
 inline std::string convertWithIconv(std::string_view text, const char* to, const char* from)
 {
     iconv_t cd = iconv_open(to, from);
@@ -32,3 +67,14 @@ inline std::string toCp866(std::u8string_view utf8)
 {
     return convertWithIconv({reinterpret_cast<const char*>(utf8.data()), utf8.size()}, "IBM866", "UTF-8");
 }
+
+inline char32_t unicodeOfCp866(unsigned char byte)
+{
+    const std::string utf32 = convertWithIconv(std::string(1, static_cast<char>(byte)), "UTF-32LE", "IBM866");
+    char32_t code = 0;
+    for (std::size_t i = utf32.size(); i-- > 0;) {
+        code = (code << 8U) | static_cast<unsigned char>(utf32[i]);
+    }
+    return code;
+}
+#endif

@@ -1,7 +1,9 @@
 #include "sphere.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -67,6 +69,19 @@ TEST(SphereMeasures, AreFloatsNotDoubles)
     const double volume = unit.volume();
     EXPECT_EQ(volume, 4.188790321350098);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The chain relies on the x87 format at full precision; a runtime that set
+// the precision control to 53 bits (as some Windows start-up code does)
+// would round 1 + 2^-63 back to 1.
+TEST(SphereMeasures, LongDoubleCarriesSixtyFourBitsAtRunTime)
+{
+    static_assert(std::numeric_limits<long double>::digits == 64);
+    volatile long double one = 1.0L;
+    volatile long double smallest = 0x1p-63L;
+    EXPECT_NE(one + smallest, one);
+}
+#endif
 
 TEST(SphereMeasures, IgnoreTheCentre)
 {

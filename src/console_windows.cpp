@@ -1,0 +1,199 @@
+#include "console.h"
+
+#include <array>
+#include <iostream>
+#include <streambuf>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "console_event.h"
+#include "cp866.h"
+
+namespace {
+
+// Standard output in the Windows manner: on a console, the texts go out as
+// UTF-16 through the console's own wide output, so that its code pages stay
+// as the user set them; to a file or a pipe, as the code page 866 bytes
+// themselves. Either way "\n" becomes CR LF.
+class ConsoleOutput final : public std::streambuf {
+public:
+    ConsoleOutput() : handle_(GetStdHandle(STD_OUTPUT_HANDLE)), previous_(std::cout.rdbuf(this))
+    {
+        DWORD mode = 0;
+        console_ = handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr && GetConsoleMode(handle_, &mode) != 0;
+    }
+    ConsoleOutput(const ConsoleOutput&) = delete;
+    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+    // std::cout outlives this object and is flushed once more at exit.
+    ~ConsoleOutput() override
+    {
+        sync();
+        std::cout.rdbuf(previous_);
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        const char byte = traits_type::to_char_type(c);
+        return put(&byte, 1) ? c : traits_type::eof();
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        return put(text, static_cast<std::size_t>(count)) ? count : 0;
+    }
+
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    bool put(const char* text, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            // Room for CR LF, the longest a byte becomes.
+            if (used_ + 2 > wide_.size() && !drain()) {
+                return false;
+            }
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte == '\n') {
+                append('\r', u'\r');
+            }
+            append(text[i], static_cast<char16_t>(cp866::toUnicode(byte)));
+        }
+        return true;
+    }
+
+    void append(char byte, char16_t unit)
+    {
+        bytes_[used_] = byte;
+        wide_[used_] = static_cast<wchar_t>(unit);
+        ++used_;
+    }
+
+    bool drain()
+    {
+        std::size_t done = 0;
+        while (done < used_) {
+            DWORD written = 0;
+            const auto left = static_cast<DWORD>(used_ - done);
+            const BOOL ok = console_ ? WriteConsoleW(handle_, wide_.data() + done, left, &written, nullptr)
+                                     : WriteFile(handle_, bytes_.data() + done, left, &written, nullptr);
+            if (ok == 0 || written == 0) {
+                used_ = 0;
+                return false;
+            }
+            done += written;
+        }
+        used_ = 0;
+        return true;
+    }
+
+    HANDLE handle_;
+    std::streambuf* previous_;
+    bool console_ = false;
+    std::array<char, 512> bytes_{};
+    std::array<wchar_t, 512> wide_{};
+    std::size_t used_ = 0;
+};
+
+// The character's code in the console's input code page, as a signed 8-bit
+// value; "?" where that page has none, as the console's own conversion gives.
+int codeInInputPage(char16_t character)
+{
+    const auto wide = static_cast<wchar_t>(character);
+    char bytes[8] = {};
+    BOOL lost = FALSE;
+    const UINT page = GetConsoleCP();
+    // UTF-7 and UTF-8 take no default character; a page of that kind has no
+    // single-byte code for most characters anyway.
+    const bool takesDefault = page != CP_UTF7 && page != CP_UTF8;
+    const int size = WideCharToMultiByte(page, 0, &wide, 1, bytes, sizeof bytes, takesDefault ? "?" : nullptr,
+                                         takesDefault ? &lost : nullptr);
+    if (size != 1 || lost != FALSE) {
+        return unmappable;
+    }
+    return static_cast<signed char>(bytes[0]);
+}
+
+ConsoleEvent eventOf(const INPUT_RECORD& record)
+{
+    switch (record.EventType) {
+    case KEY_EVENT:
+        return {ConsoleEvent::Type::key, record.Event.KeyEvent.bKeyDown != FALSE,
+                record.Event.KeyEvent.wVirtualKeyCode,
+                static_cast<char16_t>(record.Event.KeyEvent.uChar.UnicodeChar)};
+    case MOUSE_EVENT:
+        return {ConsoleEvent::Type::mouse, false, 0, 0};
+    case WINDOW_BUFFER_SIZE_EVENT:
+        return {ConsoleEvent::Type::windowSize, false, 0, 0};
+    case MENU_EVENT:
+        return {ConsoleEvent::Type::menu, false, 0, 0};
+    default:
+        return {ConsoleEvent::Type::focus, false, 0, 0};
+    }
+}
+
+int readKey(HANDLE input)
+{
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD count = 0;
+        if (ReadConsoleInputW(input, &record, 1, &count) == 0) {
+            return -1;
+        }
+        if (count == 0) {
+            continue;
+        }
+        const int key = keyFromEvent(eventOf(record), codeInInputPage);
+        if (key != keyPending) {
+            return key;
+        }
+    }
+}
+
+int waitOnConsole(HANDLE input)
+{
+    DWORD saved = 0;
+    if (GetConsoleMode(input, &saved) == 0) {
+        return -1;
+    }
+    // Virtual-terminal input off as well, so that arrows arrive as key events.
+    const DWORD raw = saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                                                  ENABLE_VIRTUAL_TERMINAL_INPUT);
+    if (SetConsoleMode(input, raw) == 0) {
+        return -1;
+    }
+    int key = readKey(input);
+    if (SetConsoleMode(input, saved) == 0) {
+        key = -1;
+    }
+    // What the key left behind (its release, the rest of a paste) is dropped.
+    FlushConsoleInputBuffer(input);
+    return key;
+}
+
+}  // namespace
+
+void prepareStandardOutput()
+{
+    static ConsoleOutput output;
+}
+
+int waitForKey()
+{
+    // The console itself: standard input may have ended or be a file.
+    HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    const int key = waitOnConsole(input);
+    CloseHandle(input);
+    return key;
+}

@@ -1,0 +1,187 @@
+// The Windows build of the program, run under Wine as a user would run it:
+// with its output piped to a file, and at a terminal, which Wine turns into
+// a Windows console. SPHERE_EXE and WINE name the program and Wine.
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cp866_text.h"
+#include "pty_session.h"
+
+namespace {
+
+std::string fromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : value;
+}
+
+const std::string exe = fromEnvironment("SPHERE_EXE");
+const std::string wine = fromEnvironment("WINE");
+
+std::string utf8(std::u8string_view text)
+{
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+// A Russian UTF-8 locale, so that Wine gives the console code page 866.
+std::vector<std::string> wineEnvironment()
+{
+    std::vector<std::string> env = {"LANG=ru_RU.UTF-8", "LOCPATH=" LOCALE_DIR, "TERM=xterm"};
+    for (const char* name : {"PATH", "HOME", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"}) {
+        if (const char* value = std::getenv(name)) {
+            env.push_back(std::string(name) + "=" + value);
+        }
+    }
+    return env;
+}
+
+std::string ending(int status)
+{
+    if (status == -1) {
+        return "still running";
+    }
+    if (WIFSIGNALED(status)) {
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    }
+    return std::to_string(WEXITSTATUS(status));
+}
+
+// What the screen reads, without the cursor movements and colours Wine's
+// console sends along: each run of them stands for at most some spacing.
+std::string readable(const std::string& screen)
+{
+    static const std::regex control("\x1b\\[[0-9;?]*[A-Za-z]");
+    return std::regex_replace(screen, control, " ");
+}
+
+class WineProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(exe.empty()) << "SPHERE_EXE names the Windows program";
+        ASSERT_FALSE(wine.empty()) << "WINE names Wine";
+    }
+};
+
+TEST_F(WineProgram, PipedWritesCodePage866WithCrLfAndEndsWithMinusOne)
+{
+    char inputPath[] = "/tmp/sphere-wine-input-XXXXXX";
+    const int inputFile = mkstemp(inputPath);
+    ASSERT_GE(inputFile, 0);
+    const std::string input = "1 2 3\n1\n4 5 6\n2\n";
+    ASSERT_EQ(write(inputFile, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(inputFile);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    ChildOptions options{{wine, exe}, wineEnvironment(), inputPath, false};
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();  // no terminal, so Wine gives the program no console
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        execChild(options);
+    }
+    close(out[1]);
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) {
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    unlink(inputPath);
+
+    EXPECT_EQ(ending(status), "255");
+    EXPECT_EQ(bytes, toCp866(u8"\r\n\t Сфера1:\r\nВведите координаты центра \tВведите радиус \t"
+                             u8"\r\n\t Сфера2:\r\nВведите координаты центра \tВведите радиус \t"
+                             u8"\r\n\tВывод данных о сфере1\r\nСфера с координатами центра \t1 2 3"
+                             u8"\r\nи радиусом \t1\r\nОбъем сферы =4.18879\r\nПлощадь поверхности =12.5664\r\n"
+                             u8"\r\n\tВывод данных о сфере2\r\nСфера с координатами центра \t4 5 6"
+                             u8"\r\nи радиусом \t2\r\nОбъем сферы =33.5103\r\nПлощадь поверхности =50.2655\r\n"));
+}
+
+constexpr auto wineStart = std::chrono::seconds(60);
+
+// Wine's console takes the terminal into its own raw mode only once the
+// program first reads; what is typed before that would be taken by the
+// terminal's line editing. So each session waits for that mode first.
+
+TEST_F(WineProgram, AtATerminalTheDialogueIsReadable)
+{
+    PtySession session({{wine, exe}, wineEnvironment(), "", false});
+    ASSERT_TRUE(session.started());
+    const std::string centre = utf8(u8"Введите координаты центра");
+    const std::string radius = utf8(u8"Введите радиус");
+    ASSERT_TRUE(session.waitFor(centre, wineStart)) << session.screen();
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+    session.type("1 2 3\r");
+    ASSERT_TRUE(session.waitFor(radius)) << session.screen();
+    session.type("1\r");
+    ASSERT_TRUE(session.waitFor(centre)) << session.screen();
+    session.type("4 5 6\r");
+    ASSERT_TRUE(session.waitFor(radius)) << session.screen();
+    session.type("2\r");
+    ASSERT_TRUE(session.waitFor("50.2655")) << session.screen();
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), "13");
+
+    // Every text and number, in order, in the terminal's UTF-8.
+    const std::string screen = readable(session.screen());
+    std::size_t at = 0;
+    for (const auto* piece :
+         {u8"Сфера1:", u8"Введите координаты центра", u8"1 2 3", u8"Введите радиус", u8"1", u8"Сфера2:",
+          u8"Введите координаты центра", u8"4 5 6", u8"Введите радиус", u8"2", u8"Вывод данных о сфере1",
+          u8"Сфера с координатами центра", u8"1", u8"2", u8"3", u8"и радиусом", u8"1", u8"Объем сферы =",
+          u8"4.18879", u8"Площадь поверхности =", u8"12.5664", u8"Вывод данных о сфере2",
+          u8"Сфера с координатами центра", u8"4", u8"5", u8"6", u8"и радиусом", u8"2", u8"Объем сферы =",
+          u8"33.5103", u8"Площадь поверхности =", u8"50.2655"}) {
+        const std::size_t found = screen.find(utf8(piece), at);
+        ASSERT_NE(found, std::string::npos) << utf8(piece) << " after offset " << at << " in\n" << screen;
+        at = found + utf8(piece).size();
+    }
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+struct KeyCase {
+    const char* name;
+    std::string typed;
+    int exitStatus;
+};
+
+// Not here, because Wine does not deliver them as a Windows console does:
+// Escape alone arrives without its character (27), so the wait reads on;
+// Ctrl+C ends the program even with Ctrl+C processing switched off.
+const KeyCase keyCases[] = {
+    {"Enter", "\r", 13},
+    {"Space", " ", 32},
+    {"Latin letter", "q", 'q'},
+    {"Cyrillic я", "\xd1\x8f", 239},
+    {"Cyrillic А", "\xd0\x90", 128},
+    {"arrow up", "\x1b[A", 0},
+    {"F1", "\x1bOP", 0},
+};
+
+TEST_F(WineProgram, KeyCodes)
+{
+    for (const auto& c : keyCases) {
+        SCOPED_TRACE(c.name);
+        PtySession session({{wine, exe}, wineEnvironment(), "", false});
+        ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра"), wineStart)) << session.screen();
+        ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+        session.type("1 2 3 1 4 5 6 2\r");
+        ASSERT_TRUE(session.waitFor("50.2655")) << session.screen();
+        session.type(c.typed);
+        EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), std::to_string(c.exitStatus));
+        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+    }
+}
+
+}  // namespace

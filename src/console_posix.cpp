@@ -5,50 +5,20 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
-#include <iostream>
 #include <poll.h>
-#include <streambuf>
 #include <termios.h>
 #include <unistd.h>
 
 #include "key_decoder.h"
+#include "standard_output.h"
 #include "terminal_charset.h"
 
 namespace {
 
-// Standard output as the terminal's character set wants it: code page 866
-// bytes in, the terminal's bytes out to file descriptor 1.
-class TerminalOutput final : public std::streambuf {
+// Code page 866 bytes in, the terminal's character set out to file
+// descriptor 1.
+class TerminalWriter {
 public:
-    TerminalOutput() : previous_(std::cout.rdbuf(this)) {}
-    TerminalOutput(const TerminalOutput&) = delete;
-    TerminalOutput& operator=(const TerminalOutput&) = delete;
-
-    // std::cout outlives this object and is flushed once more at exit.
-    ~TerminalOutput() override
-    {
-        sync();
-        std::cout.rdbuf(previous_);
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof())) {
-            return traits_type::not_eof(c);
-        }
-        const char byte = traits_type::to_char_type(c);
-        return put(&byte, 1) ? c : traits_type::eof();
-    }
-
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        return put(text, static_cast<std::size_t>(count)) ? count : 0;
-    }
-
-    int sync() override { return drain() ? 0 : -1; }
-
-private:
     bool put(const char* text, std::size_t count)
     {
         const auto& output = terminalCharset().output;
@@ -88,7 +58,7 @@ private:
         return true;
     }
 
-    std::streambuf* previous_;
+private:
     std::array<char, 1024> buffer_{};
     std::size_t used_ = 0;
 };
@@ -254,7 +224,7 @@ int waitOnTerminal(int terminal)
 
 void prepareStandardOutput()
 {
-    static TerminalOutput output;
+    static StandardOutput<TerminalWriter> output;
 }
 
 int waitForKey()

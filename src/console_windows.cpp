@@ -1,8 +1,6 @@
 #include "console.h"
 
 #include <array>
-#include <iostream>
-#include <streambuf>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -11,6 +9,7 @@
 
 #include "console_event.h"
 #include "cp866.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -18,41 +17,14 @@ namespace {
 // UTF-16 through the console's own wide output, so that its code pages stay
 // as the user set them; to a file or a pipe, as the code page 866 bytes
 // themselves. Either way "\n" becomes CR LF.
-class ConsoleOutput final : public std::streambuf {
+class ConsoleWriter {
 public:
-    ConsoleOutput() : handle_(GetStdHandle(STD_OUTPUT_HANDLE)), previous_(std::cout.rdbuf(this))
+    ConsoleWriter() : handle_(GetStdHandle(STD_OUTPUT_HANDLE))
     {
         DWORD mode = 0;
         console_ = handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr && GetConsoleMode(handle_, &mode) != 0;
     }
-    ConsoleOutput(const ConsoleOutput&) = delete;
-    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
-    // std::cout outlives this object and is flushed once more at exit.
-    ~ConsoleOutput() override
-    {
-        sync();
-        std::cout.rdbuf(previous_);
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof())) {
-            return traits_type::not_eof(c);
-        }
-        const char byte = traits_type::to_char_type(c);
-        return put(&byte, 1) ? c : traits_type::eof();
-    }
-
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        return put(text, static_cast<std::size_t>(count)) ? count : 0;
-    }
-
-    int sync() override { return drain() ? 0 : -1; }
-
-private:
     bool put(const char* text, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i) {
@@ -67,13 +39,6 @@ private:
             append(text[i], static_cast<char16_t>(cp866::toUnicode(byte)));
         }
         return true;
-    }
-
-    void append(char byte, char16_t unit)
-    {
-        bytes_[used_] = byte;
-        wide_[used_] = static_cast<wchar_t>(unit);
-        ++used_;
     }
 
     bool drain()
@@ -94,8 +59,15 @@ private:
         return true;
     }
 
+private:
+    void append(char byte, char16_t unit)
+    {
+        bytes_[used_] = byte;
+        wide_[used_] = static_cast<wchar_t>(unit);
+        ++used_;
+    }
+
     HANDLE handle_;
-    std::streambuf* previous_;
     bool console_ = false;
     std::array<char, 512> bytes_{};
     std::array<wchar_t, 512> wide_{};
@@ -182,7 +154,7 @@ int waitOnConsole(HANDLE input)
 
 void prepareStandardOutput()
 {
-    static ConsoleOutput output;
+    static StandardOutput<ConsoleWriter> output;
 }
 
 int waitForKey()

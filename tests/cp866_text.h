@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// The bytes of a UTF-8 literal as a plain string.
+inline std::string utf8(std::u8string_view text)
+{
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cp866_text.h"
+#include "sample_run.h"
 
 namespace {
 
@@ -42,14 +43,7 @@ std::string run(const std::string& input)
 
 TEST(Dialogue, WritesTheSampleRunInCodePage866)
 {
-    const std::string expected = toCp866(
-        u8"\n\t Сфера1:\nВведите координаты центра \tВведите радиус \t"
-        u8"\n\t Сфера2:\nВведите координаты центра \tВведите радиус \t"
-        u8"\n\tВывод данных о сфере1\nСфера с координатами центра \t1 2 3\nи радиусом \t1"
-        u8"\nОбъем сферы =4.18879\nПлощадь поверхности =12.5664\n"
-        u8"\n\tВывод данных о сфере2\nСфера с координатами центра \t4 5 6\nи радиусом \t2"
-        u8"\nОбъем сферы =33.5103\nПлощадь поверхности =50.2655\n");
-    EXPECT_EQ(run("1 2 3\n1\n4 5 6\n2\n"), expected);
+    EXPECT_EQ(run(std::string(sampleInput)), toCp866(sampleTranscript));
     // The first heading, byte for byte: С ф е р а are 0x91 0xE4 0xA5 0xE0 0xA0.
     EXPECT_EQ(run("").substr(0, 10), "\n\t \x91\xE4\xA5\xE0\xA0" "1:");
 }

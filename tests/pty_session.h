@@ -234,6 +234,18 @@ private:
     std::chrono::steady_clock::time_point exitedAt_{};
 };
 
+// The exit code when the program ended normally, else how it ended.
+inline std::string ending(int status)
+{
+    if (status == -1) {
+        return "still running";
+    }
+    if (WIFSIGNALED(status)) {
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    }
+    return std::to_string(WEXITSTATUS(status));
+}
+
 inline bool sameMode(const termios& a, const termios& b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

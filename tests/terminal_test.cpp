@@ -14,16 +14,12 @@
 
 #include "cp866_text.h"
 #include "pty_session.h"
+#include "sample_run.h"
 
 namespace {
 
 const std::string program = SPHERE_PROGRAM;
 const std::string localeDir = LOCALE_DIR;
-
-std::string utf8(std::u8string_view text)
-{
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
 
 // A sanitizer build of the program reads its options from the environment.
 void sanitizerOptionsInto(std::vector<std::string>& env)
@@ -59,18 +55,6 @@ std::vector<std::string> linesOf(const std::string& screen)
     }
     lines.push_back(screen.substr(start));
     return lines;
-}
-
-// The exit code when the program ends normally, or a note of how it ended.
-std::string ending(int status)
-{
-    if (status == -1) {
-        return "still running";
-    }
-    if (WIFSIGNALED(status)) {
-        return "killed by signal " + std::to_string(WTERMSIG(status));
-    }
-    return std::to_string(WEXITSTATUS(status));
 }
 
 const std::vector<std::string> sampleScreen = {
@@ -291,17 +275,11 @@ Detached runDetached(std::vector<std::string> environment, const std::string& in
     return result;
 }
 
-const std::string sampleOutput = utf8(
-    u8"\n\t Сфера1:\nВведите координаты центра \tВведите радиус \t"
-    u8"\n\t Сфера2:\nВведите координаты центра \tВведите радиус \t"
-    u8"\n\tВывод данных о сфере1\nСфера с координатами центра \t1 2 3\nи радиусом \t1"
-    u8"\nОбъем сферы =4.18879\nПлощадь поверхности =12.5664\n"
-    u8"\n\tВывод данных о сфере2\nСфера с координатами центра \t4 5 6\nи радиусом \t2"
-    u8"\nОбъем сферы =33.5103\nПлощадь поверхности =50.2655\n");
+const std::string sampleOutput = utf8(sampleTranscript);
 
 TEST(WithoutTerminal, EndsAtOnceWithMinusOneAndWritesEveryText)
 {
-    const Detached run = runDetached(environmentFor(""), "1 2 3\n1\n4 5 6\n2\n", {"--help", "-v"});
+    const Detached run = runDetached(environmentFor(""), std::string(sampleInput), {"--help", "-v"});
     EXPECT_EQ(ending(run.status), "255");
     EXPECT_EQ(run.out, sampleOutput);
     EXPECT_EQ(run.err, "");
@@ -343,7 +321,7 @@ TEST(WithoutTerminal, WritesTheTextsInTheLocalesCharacterSet)
         SCOPED_TRACE(described);
         auto environment = c.environment;
         sanitizerOptionsInto(environment);
-        const Detached run = runDetached(environment, "1 2 3\n1\n4 5 6\n2\n");
+        const Detached run = runDetached(environment, std::string(sampleInput));
         EXPECT_EQ(ending(run.status), "255");
         // Numbers keep "." even where the locale's own decimal point is ",".
         EXPECT_EQ(run.out, convertWithIconv(sampleOutput, c.codeset, "UTF-8"));

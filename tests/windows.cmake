@@ -5,9 +5,13 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     return()
 endif()
 
-# Wine makes its prefix on first start; do that once, before any test.
-add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_prefix.sh ${CMAKE_CROSSCOMPILING_EMULATOR})
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
+# Wine makes its prefix on first start; do that once, before any test, and
+# keep one Wine server for all of them.
+set(wine_prefix ${CMAKE_CURRENT_SOURCE_DIR}/wine_prefix.sh ${CMAKE_CROSSCOMPILING_EMULATOR})
+add_test(NAME wine_start COMMAND ${wine_prefix} start)
+add_test(NAME wine_stop COMMAND ${wine_prefix} stop)
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 
 add_test(NAME unit_tests COMMAND unit_tests)
 set_tests_properties(unit_tests PROPERTIES FIXTURES_REQUIRED wine)

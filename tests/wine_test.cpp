@@ -13,6 +13,7 @@
 
 #include "cp866_text.h"
 #include "pty_session.h"
+#include "sample_run.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ std::string fromEnvironment(const char* name)
 const std::string exe = fromEnvironment("SPHERE_EXE");
 const std::string wine = fromEnvironment("WINE");
 
-std::string utf8(std::u8string_view text)
-{
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
-
 // A Russian UTF-8 locale, so that Wine gives the console code page 866.
 std::vector<std::string> wineEnvironment()
 {
@@ -40,17 +36,6 @@ std::vector<std::string> wineEnvironment()
         }
     }
     return env;
-}
-
-std::string ending(int status)
-{
-    if (status == -1) {
-        return "still running";
-    }
-    if (WIFSIGNALED(status)) {
-        return "killed by signal " + std::to_string(WTERMSIG(status));
-    }
-    return std::to_string(WEXITSTATUS(status));
 }
 
 // What the screen reads, without the cursor movements and colours Wine's
@@ -75,7 +60,7 @@ TEST_F(WineProgram, PipedWritesCodePage866WithCrLfAndEndsWithMinusOne)
     char inputPath[] = "/tmp/sphere-wine-input-XXXXXX";
     const int inputFile = mkstemp(inputPath);
     ASSERT_GE(inputFile, 0);
-    const std::string input = "1 2 3\n1\n4 5 6\n2\n";
+    const std::string input(sampleInput);
     ASSERT_EQ(write(inputFile, input.data(), input.size()), static_cast<ssize_t>(input.size()));
     close(inputFile);
     int out[2];
@@ -100,12 +85,15 @@ TEST_F(WineProgram, PipedWritesCodePage866WithCrLfAndEndsWithMinusOne)
     unlink(inputPath);
 
     EXPECT_EQ(ending(status), "255");
-    EXPECT_EQ(bytes, toCp866(u8"\r\n\t Сфера1:\r\nВведите координаты центра \tВведите радиус \t"
-                             u8"\r\n\t Сфера2:\r\nВведите координаты центра \tВведите радиус \t"
-                             u8"\r\n\tВывод данных о сфере1\r\nСфера с координатами центра \t1 2 3"
-                             u8"\r\nи радиусом \t1\r\nОбъем сферы =4.18879\r\nПлощадь поверхности =12.5664\r\n"
-                             u8"\r\n\tВывод данных о сфере2\r\nСфера с координатами центра \t4 5 6"
-                             u8"\r\nи радиусом \t2\r\nОбъем сферы =33.5103\r\nПлощадь поверхности =50.2655\r\n"));
+    // The same texts as anywhere, with the host's CR LF line endings.
+    std::u8string expected;
+    for (const char8_t c : sampleTranscript) {
+        if (c == u8'\n') {
+            expected += u8'\r';
+        }
+        expected += c;
+    }
+    EXPECT_EQ(bytes, toCp866(expected));
 }
 
 constexpr auto wineStart = std::chrono::seconds(60);

@@ -21,7 +21,7 @@ class TerminalWriter {
 public:
     bool put(const char* text, std::size_t count)
     {
-        const auto& output = terminalCharset().output;
+        const auto& output = terminalOutputEncoding();
         for (std::size_t i = 0; i < count; ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
             const char* encoded = &text[i];
@@ -165,7 +165,7 @@ timespec afterGap()
 
 int readKey(int terminal)
 {
-    KeyDecoder decoder{terminalCharset().input};
+    KeyDecoder decoder{terminalInputDecoding()};
     bool pending = false;
     timespec deadline{};
     for (;;) {

@@ -13,6 +13,68 @@
 
 namespace {
 
+// The locale name the C library would take for LC_CTYPE.
+std::string_view ctypeLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+// Whether the codeset part of `language_TERRITORY.codeset@modifier` is
+// UTF-8, compared as the C library compares codesets: case and punctuation
+// aside.
+bool namesUtf8(std::string_view name)
+{
+    if (name.find('/') != std::string_view::npos) {
+        return false;  // a path to a locale's files: only loading tells
+    }
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    std::string codeset;
+    for (const char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return codeset == "utf8";
+}
+
+// The codeset of the locale the environment selects for LC_CTYPE, or an
+// empty string if that locale cannot be loaded.
+std::string lookUpCodeset()
+{
+    // Loading a locale costs more than the rest of the start-up. A name that
+    // says UTF-8 needs none: the locale is UTF-8 or missing, and either way
+    // the texts are written in UTF-8. The C locale needs none either.
+    const std::string_view name = ctypeLocaleName();
+    if (name.empty() || name == "C" || name == "POSIX") {
+        return "ANSI_X3.4-1968";
+    }
+    if (namesUtf8(name)) {
+        return "UTF-8";
+    }
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+    if (locale == nullptr) {
+        return {};
+    }
+    std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    return codeset;
+}
+
+const std::string& environmentCodeset()
+{
+    static const std::string codeset = lookUpCodeset();
+    return codeset;
+}
+
 enum class Kind { utf8, cp866, other };
 
 Kind kindOf(const std::string& codeset)
@@ -26,9 +88,9 @@ Kind kindOf(const std::string& codeset)
     return Kind::other;
 }
 
-TerminalCharset::Encoded utf8Of(char32_t code)
+EncodedByte utf8Of(char32_t code)
 {
-    TerminalCharset::Encoded out{};
+    EncodedByte out{};
     if (code < 0x800) {
         out.bytes[0] = static_cast<char>(0xC0U | (code >> 6U));
         out.bytes[1] = static_cast<char>(0x80U | (code & 0x3FU));
@@ -60,17 +122,19 @@ long convert(iconv_t cd, const char* in, std::size_t inSize, char* out, std::siz
     return static_cast<long>(outSize - outLeft);
 }
 
-bool fillOutputByIconv(TerminalCharset& charset, const std::string& codeset)
+// Each character of code page 866 converted on its own; one the codeset
+// lacks becomes "?". False if iconv does not know the codeset.
+bool encodeByIconv(OutputEncoding& output, const std::string& codeset)
 {
     iconv_t cd = iconv_open(codeset.c_str(), "UTF-32LE");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return false;
     }
-    for (std::size_t i = 0; i < charset.output.size(); ++i) {
+    for (std::size_t i = 0; i < output.size(); ++i) {
         const char32_t code = cp866::upperHalf[i];
         const char in[4] = {static_cast<char>(code & 0xFFU), static_cast<char>((code >> 8U) & 0xFFU),
                             static_cast<char>((code >> 16U) & 0xFFU), 0};
-        auto& out = charset.output[i];
+        auto& out = output[i];
         const long size = convert(cd, in, sizeof in, out.bytes.data(), out.bytes.size());
         if (size <= 0) {
             out.bytes[0] = '?';
@@ -107,115 +171,82 @@ int decodeByIconv(const unsigned char* bytes, std::size_t count, const void* con
     return codeByIconv(const_cast<iconv_t>(context), bytes, count);
 }
 
-std::array<signed char, 256> identityTable()
+OutputEncoding makeOutputEncoding()
 {
-    std::array<signed char, 256> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<signed char>(static_cast<unsigned char>(i));
+    OutputEncoding output{};
+    const std::string& codeset = environmentCodeset();
+    const Kind kind = kindOf(codeset);
+    if (kind == Kind::cp866) {
+        for (std::size_t i = 0; i < output.size(); ++i) {
+            output[i] = {{static_cast<char>(0x80 + i)}, 1};
+        }
+    } else if (kind == Kind::utf8 || !encodeByIconv(output, codeset)) {
+        for (std::size_t i = 0; i < output.size(); ++i) {
+            output[i] = utf8Of(cp866::upperHalf[i]);
+        }
     }
-    return table;
+    return output;
 }
 
-// Reading keys in a set other than UTF-8 and code page 866: a table where every
-// byte is a character of its own, iconv for a multi-byte set.
-TextDecoding inputByIconv(const std::string& codeset)
+// The code of each byte, for a codeset where every byte is a character.
+using ByteCodes = std::array<signed char, 256>;
+
+ByteCodes identityCodes()
 {
-    static iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
-    static std::array<signed char, 256> table{};
+    ByteCodes codes{};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        codes[i] = static_cast<signed char>(static_cast<unsigned char>(i));
+    }
+    return codes;
+}
+
+// For a codeset other than UTF-8 and code page 866: a table if every byte
+// is a character of its own (KOI8-R, CP1251), iconv for a multi-byte one.
+TextDecoding decodingByIconv(const std::string& codeset)
+{
+    iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return {decodeUtf8, nullptr};
     }
-    for (std::size_t i = 0; i < table.size(); ++i) {
+    static ByteCodes codes{};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(i);
         const int code = codeByIconv(cd, &byte, 1);
         if (code == keyPending) {
-            return {decodeByIconv, cd};
+            return {decodeByIconv, cd};  // kept open for the rest of the run
         }
-        table[i] = static_cast<signed char>(code);
+        codes[i] = static_cast<signed char>(code);
     }
-    return {decodeSingleByte, table.data()};
+    iconv_close(cd);
+    return {decodeSingleByte, codes.data()};
 }
 
-TerminalCharset makeCharset()
+TextDecoding makeInputDecoding()
 {
-    TerminalCharset charset{};
-    for (std::size_t i = 0; i < charset.output.size(); ++i) {
-        charset.output[i] = utf8Of(cp866::upperHalf[i]);
+    const std::string& codeset = environmentCodeset();
+    switch (kindOf(codeset)) {
+    case Kind::utf8:
+        return {decodeUtf8, nullptr};
+    case Kind::cp866: {
+        static const ByteCodes identity = identityCodes();
+        return {decodeSingleByte, identity.data()};
     }
-    charset.input = {decodeUtf8, nullptr};
-
-    const std::string codeset = environmentCodeset();
-    const Kind kind = kindOf(codeset);
-    if (kind == Kind::cp866) {
-        static const auto identity = identityTable();
-        for (std::size_t i = 0; i < charset.output.size(); ++i) {
-            charset.output[i] = {{static_cast<char>(0x80 + i)}, 1};
-        }
-        charset.input = {decodeSingleByte, identity.data()};
-    } else if (kind == Kind::other && fillOutputByIconv(charset, codeset)) {
-        charset.input = inputByIconv(codeset);
+    case Kind::other:
+        break;
     }
-    return charset;
-}
-
-// The locale name the C library would take for LC_CTYPE.
-std::string_view ctypeLocaleName()
-{
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return value;
-        }
-    }
-    return {};
-}
-
-// Whether the codeset part of `language_TERRITORY.codeset@modifier` is
-// UTF-8, compared as the C library compares codesets: case and punctuation
-// aside.
-bool namesUtf8(std::string_view name)
-{
-    if (name.find('/') != std::string_view::npos) {
-        return false;  // a path to a locale's files: only loading tells
-    }
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    std::string codeset;
-    for (const char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-            codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-    }
-    return codeset == "utf8";
+    return decodingByIconv(codeset);
 }
 
 }  // namespace
 
-std::string environmentCodeset()
+const OutputEncoding& terminalOutputEncoding()
 {
-    // Loading a locale costs more than the rest of the start-up. A name that
-    // says UTF-8 needs none: the locale is UTF-8 or missing, and either way
-    // the texts are written in UTF-8. The C locale needs none either.
-    const std::string_view name = ctypeLocaleName();
-    if (name.empty() || name == "C" || name == "POSIX") {
-        return "ANSI_X3.4-1968";
-    }
-    if (namesUtf8(name)) {
-        return "UTF-8";
-    }
-    locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
-    if (locale == nullptr) {
-        return {};
-    }
-    std::string codeset = nl_langinfo_l(CODESET, locale);
-    freelocale(locale);
-    return codeset;
+    static const OutputEncoding output = makeOutputEncoding();
+    return output;
 }
 
-const TerminalCharset& terminalCharset()
+const TextDecoding& terminalInputDecoding()
 {
-    static const TerminalCharset charset = makeCharset();
-    return charset;
+    static const TextDecoding input = makeInputDecoding();
+    return input;
 }

@@ -9,20 +9,15 @@
 // The character set of the user's terminal, taken from the LC_CTYPE codeset
 // of the environment's locale without touching the program's own locale.
 // Where it is the C locale's ASCII or cannot be found, UTF-8 is assumed.
-struct TerminalCharset {
-    // For each byte 0x80 to 0xFF of code page 866: how the terminal shows it.
-    struct Encoded {
-        std::array<char, 8> bytes;
-        std::size_t size;
-    };
-    std::array<Encoded, 128> output;
-    // How the bytes of a typed character become code page 866.
-    TextDecoding input;
+// Each is made once, when first asked for, and kept for the whole run.
+
+// How the terminal shows a byte of code page 866 (one of 0x80 to 0xFF).
+struct EncodedByte {
+    std::array<char, 8> bytes;
+    std::size_t size;
 };
+using OutputEncoding = std::array<EncodedByte, 128>;
+const OutputEncoding& terminalOutputEncoding();
 
-// Looked up once; the same for the whole run.
-const TerminalCharset& terminalCharset();
-
-// The codeset named by the locale the environment selects for LC_CTYPE,
-// or an empty string if that locale cannot be loaded.
-std::string environmentCodeset();
+// How the bytes of a typed character become code page 866.
+const TextDecoding& terminalInputDecoding();

@@ -147,8 +147,9 @@ long millisecondsUntil(const timespec& deadline)
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const long ms = (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
-    return ms < 0 ? 0 : ms;
+    // Rounded up: a wait cut short could split a sequence.
+    const long ns = (deadline.tv_sec - now.tv_sec) * 1000000000 + (deadline.tv_nsec - now.tv_nsec);
+    return ns <= 0 ? 0 : (ns + 999999) / 1000000;
 }
 
 timespec afterGap()
@@ -204,7 +205,7 @@ int waitOnTerminal(int terminal)
         return -1;
     }
     guardSignals(terminal, saved);
-    termios raw = rawMode(saved);
+    const termios raw = rawMode(saved);
     termios applied{};
     // tcsetattr succeeds if any part of the change took; check that all did.
     if (!setMode(terminal, raw) || tcgetattr(terminal, &applied) != 0 || !isRaw(applied)) {

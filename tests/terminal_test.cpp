@@ -285,6 +285,22 @@ TEST(WithoutTerminal, EndsAtOnceWithMinusOneAndWritesEveryText)
     EXPECT_EQ(run.err, "");
 }
 
+TEST(WithoutTerminal, AFullDiskDoesNotStopTheDialogue)
+{
+    ChildOptions options{{program}, environmentFor("ru_RU.UTF-8"), "/dev/null", false};
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        const int full = open("/dev/full", O_WRONLY);  // every write fails with ENOSPC
+        dup2(full, STDOUT_FILENO);
+        close(full);
+        execChild(options);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(ending(status), "255");
+}
+
 struct LocaleCase {
     std::vector<std::string> environment;
     const char* codeset;   // what the texts must arrive in

@@ -7,7 +7,7 @@ struct sphere {
     float x, y, z, radius;
 };
 
-static void text(const char *s)
+static void text(const char* s)
 {
     fputs(s, stdout);
     fflush(stdout);
@@ -21,14 +21,14 @@ static void number(float value)
 
 static int ok = 1;
 
-static void readNumber(float *field)
+static void readNumber(float* field)
 {
     if (ok && scanf("%f", field) != 1) {
         ok = 0;
     }
 }
 
-static void ask(const char *heading, struct sphere *s)
+static void ask(const char* heading, struct sphere* s)
 {
     text(heading);
     text("\nВведите координаты центра \t");
@@ -39,7 +39,7 @@ static void ask(const char *heading, struct sphere *s)
     readNumber(&s->radius);
 }
 
-static void report(const char *heading, const struct sphere *s)
+static void report(const char* heading, const struct sphere* s)
 {
     long double r = s->radius;
     long double pi = 3.141592653589793;

@@ -97,8 +97,7 @@ ConsoleEvent eventOf(const INPUT_RECORD& record)
 {
     switch (record.EventType) {
     case KEY_EVENT:
-        return {ConsoleEvent::Type::key, record.Event.KeyEvent.bKeyDown != FALSE,
-                record.Event.KeyEvent.wVirtualKeyCode,
+        return {ConsoleEvent::Type::key, record.Event.KeyEvent.bKeyDown != FALSE, record.Event.KeyEvent.wVirtualKeyCode,
                 static_cast<char16_t>(record.Event.KeyEvent.uChar.UnicodeChar)};
     case MOUSE_EVENT:
         return {ConsoleEvent::Type::mouse, false, 0, 0};

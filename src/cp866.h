@@ -9,6 +9,7 @@
 namespace cp866 {
 
 // Unicode code points of the bytes 0x80 to 0xFF; the bytes below are ASCII.
+// clang-format off
 inline constexpr std::array<char32_t, 128> upperHalf = {
     // 0x80: А to Я
     0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
@@ -32,6 +33,7 @@ inline constexpr std::array<char32_t, 128> upperHalf = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 constexpr char32_t toUnicode(unsigned char byte)
 {

@@ -66,8 +66,7 @@ bool isParameterOrIntermediate(unsigned char byte)
 int feedText(KeyDecoder& decoder, unsigned char byte)
 {
     decoder.text[decoder.textLength++] = byte;
-    const int result = decoder.decoding.decode(decoder.text.data(), decoder.textLength,
-                                               decoder.decoding.context);
+    const int result = decoder.decoding.decode(decoder.text.data(), decoder.textLength, decoder.decoding.context);
     if (result == keyPending && decoder.textLength == decoder.text.size()) {
         return unmappable;
     }

@@ -25,12 +25,12 @@ inline std::string toCp866(std::u8string_view utf8)
     const auto* in = reinterpret_cast<const char*>(utf8.data());
     const int inSize = static_cast<int>(utf8.size());
     std::wstring wide(utf8.size() + 1, L'\0');
-    const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in, inSize, wide.data(),
-                                             static_cast<int>(wide.size()));
+    const int wideSize =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in, inSize, wide.data(), static_cast<int>(wide.size()));
     std::string out(utf8.size() + 1, '\0');
     BOOL lost = FALSE;
-    const int size = WideCharToMultiByte(866, 0, wide.data(), wideSize, out.data(), static_cast<int>(out.size()),
-                                         nullptr, &lost);
+    const int size =
+        WideCharToMultiByte(866, 0, wide.data(), wideSize, out.data(), static_cast<int>(out.size()), nullptr, &lost);
     if ((wideSize == 0 && inSize != 0) || lost != FALSE) {
         throw std::runtime_error("text cannot be converted");
     }

@@ -45,7 +45,8 @@ TEST(Dialogue, WritesTheSampleRunInCodePage866)
 {
     EXPECT_EQ(run(std::string(sampleInput)), toCp866(sampleTranscript));
     // The first heading, byte for byte: С ф е р а are 0x91 0xE4 0xA5 0xE0 0xA0.
-    EXPECT_EQ(run("").substr(0, 10), "\n\t \x91\xE4\xA5\xE0\xA0" "1:");
+    EXPECT_EQ(run("").substr(0, 10), "\n\t \x91\xE4\xA5\xE0\xA0"
+                                     "1:");
 }
 
 struct Case {
@@ -68,10 +69,12 @@ const Case cases[] = {
     {"letters", "1 x 3\n1\n4 5 6\n2\n", {u8"1", u8"0", u8"0", u8"0", u8"0", u8"0"}, unread},
     {"end of input", "1.5 -2", {u8"1.5", u8"-2", u8"0", u8"0", u8"0", u8"0"}, unread},
     {"no input at all", "", unread, unread},
-    {"exponents", "1e3 -2.5E-2 +7 100\n1E+2 0.5e1 -0 -1\n",
+    {"exponents",
+     "1e3 -2.5E-2 +7 100\n1E+2 0.5e1 -0 -1\n",
      {u8"1000", u8"-0.025", u8"7", u8"100", u8"4.18879e+06", u8"125664"},
      {u8"100", u8"5", u8"-0", u8"-1", u8"-4.18879", u8"12.5664"}},
-    {"six significant digits", "123456.7 1234567 0.0001 0.00001\n0.1 2.50 1e-5 1e6\n",
+    {"six significant digits",
+     "123456.7 1234567 0.0001 0.00001\n0.1 2.50 1e-5 1e6\n",
      {u8"123457", u8"1.23457e+06", u8"0.0001", u8"1e-05", u8"4.18879e-15", u8"1.25664e-09"},
      {u8"0.1", u8"2.5", u8"1e-05", u8"1e+06", u8"4.18879e+18", u8"1.25664e+13"}},
 };
@@ -151,14 +154,40 @@ TEST(Dialogue, FlushesAfterEveryWriteAndBeforeEveryRead)
     EXPECT_TRUE(recorder.pending.empty());
     // One flush for each text and each number, in the order written.
     std::vector<std::string> expected;
-    for (const auto* piece : {u8"\n\t Сфера1:", u8"\nВведите координаты центра \t", u8"Введите радиус \t",
-                              u8"\n\t Сфера2:", u8"\nВведите координаты центра \t", u8"Введите радиус \t",
-                              u8"\n\tВывод данных о сфере1", u8"\nСфера с координатами центра \t", u8"1", u8" ",
-                              u8"2", u8" ", u8"3", u8"\nи радиусом \t", u8"1", u8"\nОбъем сферы =", u8"4.18879",
-                              u8"\nПлощадь поверхности =", u8"12.5664", u8"\n", u8"\n\tВывод данных о сфере2",
-                              u8"\nСфера с координатами центра \t", u8"4", u8" ", u8"5", u8" ", u8"6",
-                              u8"\nи радиусом \t", u8"2", u8"\nОбъем сферы =", u8"33.5103",
-                              u8"\nПлощадь поверхности =", u8"50.2655", u8"\n"}) {
+    for (const auto* piece : {u8"\n\t Сфера1:",
+                              u8"\nВведите координаты центра \t",
+                              u8"Введите радиус \t",
+                              u8"\n\t Сфера2:",
+                              u8"\nВведите координаты центра \t",
+                              u8"Введите радиус \t",
+                              u8"\n\tВывод данных о сфере1",
+                              u8"\nСфера с координатами центра \t",
+                              u8"1",
+                              u8" ",
+                              u8"2",
+                              u8" ",
+                              u8"3",
+                              u8"\nи радиусом \t",
+                              u8"1",
+                              u8"\nОбъем сферы =",
+                              u8"4.18879",
+                              u8"\nПлощадь поверхности =",
+                              u8"12.5664",
+                              u8"\n",
+                              u8"\n\tВывод данных о сфере2",
+                              u8"\nСфера с координатами центра \t",
+                              u8"4",
+                              u8" ",
+                              u8"5",
+                              u8" ",
+                              u8"6",
+                              u8"\nи радиусом \t",
+                              u8"2",
+                              u8"\nОбъем сферы =",
+                              u8"33.5103",
+                              u8"\nПлощадь поверхности =",
+                              u8"50.2655",
+                              u8"\n"}) {
         expected.push_back(toCp866(piece));
     }
     EXPECT_EQ(recorder.flushed, expected);

@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < table.size(); ++i) {
         table[i] = static_cast<signed char>(i * 7);
     }
-    const TextDecoding decoding = (data[0] & 1U) != 0 ? TextDecoding{decodeSingleByte, table.data()}
-                                                     : TextDecoding{decodeUtf8, nullptr};
+    const TextDecoding decoding =
+        (data[0] & 1U) != 0 ? TextDecoding{decodeSingleByte, table.data()} : TextDecoding{decodeUtf8, nullptr};
     std::size_t next = 1;
     while (next < size) {
         const std::size_t start = next;

@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <string>
 #include <string_view>
 
 #include "cp866.h"

@@ -6,17 +6,6 @@ namespace {
 
 constexpr unsigned char escape = 0x1B;
 
-int signedCode(int byte)
-{
-    return byte >= 0x80 ? byte - 0x100 : byte;
-}
-
-int codeOf(char32_t character)
-{
-    const int byte = cp866::fromUnicode(character);
-    return byte < 0 ? unmappable : signedCode(byte);
-}
-
 // Length of the UTF-8 sequence a lead byte opens, 0 if it opens none.
 std::size_t utf8Length(unsigned char lead)
 {
@@ -120,6 +109,15 @@ int feedSs3(KeyDecoder& decoder, unsigned char byte)
 
 }  // namespace
 
+int keyCodeOf(char32_t character)
+{
+    const int byte = cp866::fromUnicode(character);
+    if (byte < 0) {
+        return unmappable;
+    }
+    return byte >= 0x80 ? byte - 0x100 : byte;
+}
+
 int decodeUtf8(const unsigned char* bytes, std::size_t count, const void* /*context*/)
 {
     const std::size_t length = utf8Length(bytes[0]);
@@ -136,7 +134,7 @@ int decodeUtf8(const unsigned char* bytes, std::size_t count, const void* /*cont
         }
         character = (character << 6U) | (bytes[i] & 0x3FU);
     }
-    return count < length ? keyPending : codeOf(character);
+    return count < length ? keyPending : keyCodeOf(character);
 }
 
 int decodeSingleByte(const unsigned char* bytes, std::size_t /*count*/, const void* context)

@@ -13,6 +13,10 @@ inline constexpr int keyPending = -1000;
 // The code of "?": given for a character code page 866 cannot hold.
 inline constexpr int unmappable = '?';
 
+// A character's result: its code page 866 code as a signed 8-bit value, or
+// `unmappable`.
+int keyCodeOf(char32_t character);
+
 // How the terminal's character set becomes code page 866: `decode` is given
 // the bytes of what may be one character and returns its code (a signed 8-bit
 // value), `unmappable`, or `keyPending` while a longer run could still be one.

@@ -163,8 +163,7 @@ int codeByIconv(iconv_t cd, const unsigned char* bytes, std::size_t count)
     for (int k = 3; k >= 0; --k) {
         code = (code << 8U) | static_cast<unsigned char>(wide[k]);
     }
-    const int byte = cp866::fromUnicode(code);
-    return byte < 0 ? unmappable : (byte >= 0x80 ? byte - 0x100 : byte);
+    return keyCodeOf(code);
 }
 
 int decodeByIconv(const unsigned char* bytes, std::size_t count, const void* context)

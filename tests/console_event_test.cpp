@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "cp866.h"
 
 namespace {
 
 // Stands in for the console's input code page, here 866.
 int codeIn866(char16_t character)
 {
-    const int byte = cp866::fromUnicode(character);
-    return byte < 0 ? '?' : static_cast<signed char>(byte);
+    return keyCodeOf(character);
 }
 
 using Type = ConsoleEvent::Type;

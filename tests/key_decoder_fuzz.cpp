@@ -1,10 +1,23 @@
 // Arbitrary bytes for the key decoder: it must always come to an end, read
-// only what it is given and take every sequence whole.
+// only what it is given and take every sequence whole. The first byte of an
+// input picks the terminal's character set (odd: a single-byte set, even:
+// UTF-8); the rest are keys, one after another.
+//
+// Built with libFuzzer (SPHERE_LIBFUZZER) this is the fuzz target; otherwise
+// main() runs it over the files and folders it is given, the committed
+// corpus among them, so that a crash file is a regression case.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#ifndef SPHERE_LIBFUZZER
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+#endif
 
 #include "key_decoder.h"
 
@@ -83,3 +96,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+#ifndef SPHERE_LIBFUZZER
+
+namespace {
+
+int replay(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << file.string() << ": cannot be read\n";
+        return 1;
+    }
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::cout << file.string() << '\n' << std::flush;  // named before a failed check aborts
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int failures = 0;
+    int inputs = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path path(argv[i]);
+        if (!std::filesystem::is_directory(path)) {
+            failures += replay(path);
+            ++inputs;
+            continue;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(path)) {
+            failures += replay(entry.path());
+            ++inputs;
+        }
+    }
+    std::cout << inputs << " inputs\n";
+    return failures == 0 && inputs > 0 ? 0 : 1;
+}
+
+#endif

@@ -1,8 +1,14 @@
-# The Windows build's tests, run under Wine (the toolchain file makes it the
-# emulator of every test executable).
+# The Windows build's tests: the unit tests and, cross-built, the program
+# driven in a pseudo-terminal by a Linux program (tests/host). Cross-built,
+# they run under Wine (the toolchain file makes it the emulator of every test
+# executable), which must then be there.
+add_test(NAME unit_tests COMMAND unit_tests)
+if(NOT CMAKE_CROSSCOMPILING)
+    return()  # on Windows itself: no Wine, and no pseudo-terminal to drive it from
+endif()
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    message(WARNING "Wine was not found: the Windows tests are built but not run")
-    return()
+    message(FATAL_ERROR "Wine (wine64 or wine) was not found, so the Windows tests cannot run: "
+        "install it, or configure with -DBUILD_TESTING=OFF to build sphere.exe alone")
 endif()
 
 # Wine makes its prefix on first start; do that once, before any test, and
@@ -12,16 +18,26 @@ add_test(NAME wine_start COMMAND ${wine_prefix} start)
 add_test(NAME wine_stop COMMAND ${wine_prefix} stop)
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
-
-add_test(NAME unit_tests COMMAND unit_tests)
 set_tests_properties(unit_tests PROPERTIES FIXTURES_REQUIRED wine)
 
-# The end-to-end tests are a Linux program (they need a pseudo-terminal)
-# from the Linux build; SPHERE_HOST_BUILD names that build's folder.
-set(SPHERE_HOST_BUILD "" CACHE PATH "The Linux build whose tests/wine_tests drives sphere.exe under Wine")
-if(SPHERE_HOST_BUILD)
-    add_test(NAME wine_terminal_tests COMMAND ${SPHERE_HOST_BUILD}/tests/wine_tests)
-    set_tests_properties(wine_terminal_tests PROPERTIES
-        FIXTURES_REQUIRED wine
-        ENVIRONMENT "SPHERE_EXE=$<TARGET_FILE:sphere>;WINE=${CMAKE_CROSSCOMPILING_EMULATOR}")
-endif()
+# The Russian locale Wine runs in, so that it gives the console code page 866.
+set(locale_dir ${CMAKE_CURRENT_BINARY_DIR}/locales)
+add_test(NAME make_locales COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/make_locales.sh ${locale_dir})
+set_tests_properties(make_locales PROPERTIES FIXTURES_SETUP locales)
+
+# The driver, built with the host's compiler as a project of its own (and
+# rebuilt with every build, so that it follows its sources).
+include(ExternalProject)
+set(host_build ${CMAKE_CURRENT_BINARY_DIR}/host)
+ExternalProject_Add(wine_driver
+    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/host
+    BINARY_DIR ${host_build}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Debug -DSPHERE_WERROR=${SPHERE_WERROR} -DSPHERE_LOCALE_DIR=${locale_dir}
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${host_build}/wine_tests
+    INSTALL_COMMAND "")
+
+add_test(NAME wine_terminal_tests COMMAND ${host_build}/wine_tests)
+set_tests_properties(wine_terminal_tests PROPERTIES
+    FIXTURES_REQUIRED "wine;locales"
+    ENVIRONMENT "SPHERE_EXE=$<TARGET_FILE:sphere>;WINE=${CMAKE_CROSSCOMPILING_EMULATOR}")

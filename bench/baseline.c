@@ -19,24 +19,23 @@ static void number(float value)
     fflush(stdout);
 }
 
-static int ok = 1;
-
-static void readNumber(float* field)
+/* A failed read ends the reading, as it does for a C++ stream: *ok is 0. */
+static void readNumber(float* field, int* ok)
 {
-    if (ok && scanf("%f", field) != 1) {
-        ok = 0;
+    if (*ok && scanf("%f", field) != 1) {
+        *ok = 0;
     }
 }
 
-static void ask(const char* heading, struct sphere* s)
+static void ask(const char* heading, struct sphere* s, int* ok)
 {
     text(heading);
     text("\nВведите координаты центра \t");
-    readNumber(&s->x);
-    readNumber(&s->y);
-    readNumber(&s->z);
+    readNumber(&s->x, ok);
+    readNumber(&s->y, ok);
+    readNumber(&s->z, ok);
     text("Введите радиус \t");
-    readNumber(&s->radius);
+    readNumber(&s->radius, ok);
 }
 
 static void report(const char* heading, const struct sphere* s)
@@ -61,9 +60,11 @@ static void report(const char* heading, const struct sphere* s)
 
 int main(void)
 {
-    struct sphere first = {0, 0, 0, 0}, second = {0, 0, 0, 0};
-    ask("\n\t Сфера1:", &first);
-    ask("\n\t Сфера2:", &second);
+    struct sphere first = {0, 0, 0, 0};
+    struct sphere second = {0, 0, 0, 0};
+    int ok = 1;
+    ask("\n\t Сфера1:", &first, &ok);
+    ask("\n\t Сфера2:", &second, &ok);
     report("\n\tВывод данных о сфере1", &first);
     report("\n\tВывод данных о сфере2", &second);
     return open("/dev/tty", O_RDWR | O_NOCTTY) < 0 ? -1 : 0;

@@ -61,15 +61,16 @@ struct Text {
     std::array<char, N> bytes{};
     std::size_t size = 0;
 
-    constexpr std::string_view view() const { return {bytes.data(), size}; }
+    [[nodiscard]] constexpr std::string_view view() const { return {bytes.data(), size}; }
 };
 
 // Never defined as constexpr: reaching it stops the compilation.
 void characterNotInCodePage();
 void malformedUtf8();
 
+// A string literal's array, so that N is its size.
 template <std::size_t N>
-consteval Text<N> text(const char8_t (&utf8)[N])
+consteval Text<N> text(const char8_t (&utf8)[N])  // NOLINT(*-avoid-c-arrays)
 {
     Text<N> out;
     std::size_t i = 0;

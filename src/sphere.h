@@ -8,6 +8,6 @@ struct Sphere {
     float z;
     float radius;
 
-    float volume() const;
-    float surfaceArea() const;
+    [[nodiscard]] float volume() const;
+    [[nodiscard]] float surfaceArea() const;
 };

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
+#include <locale.h>  // NOLINT(modernize-deprecated-headers): newlocale() is POSIX's, declared here
 #include <string>
 #include <string_view>
 
@@ -105,12 +105,19 @@ EncodedByte utf8Of(char32_t code)
     return out;
 }
 
+// iconv_open's failure value is (iconv_t)-1.
+bool opened(iconv_t cd)
+{
+    return cd != reinterpret_cast<iconv_t>(-1);  // NOLINT(*-reinterpret-cast,performance-no-int-to-ptr)
+}
+
 // Converts `in` with `cd` from its initial state; the number of bytes written
 // to `out`, or -1 with errno set by iconv.
-long convert(iconv_t cd, const char* in, std::size_t inSize, char* out, std::size_t outSize)
+long convert(iconv_t cd, const unsigned char* in, std::size_t inSize, char* out, std::size_t outSize)
 {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* inPtr = const_cast<char*>(in);
+    // iconv takes char** for the input, which it only reads.
+    char* inPtr = const_cast<char*>(reinterpret_cast<const char*>(in));  // NOLINT(*-const-cast,*-reinterpret-cast)
     char* outPtr = out;
     std::size_t outLeft = outSize;
     if (iconv(cd, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
@@ -128,15 +135,16 @@ long convert(iconv_t cd, const char* in, std::size_t inSize, char* out, std::siz
 bool encodeByIconv(OutputEncoding& output, const std::string& codeset)
 {
     iconv_t cd = iconv_open(codeset.c_str(), "UTF-32LE");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (!opened(cd)) {
         return false;
     }
     for (std::size_t i = 0; i < output.size(); ++i) {
         const char32_t code = cp866::upperHalf[i];
-        const char in[4] = {static_cast<char>(code & 0xFFU), static_cast<char>((code >> 8U) & 0xFFU),
-                            static_cast<char>((code >> 16U) & 0xFFU), 0};
+        const std::array<unsigned char, 4> in = {static_cast<unsigned char>(code & 0xFFU),
+                                                 static_cast<unsigned char>((code >> 8U) & 0xFFU),
+                                                 static_cast<unsigned char>((code >> 16U) & 0xFFU), 0};
         auto& out = output[i];
-        const long size = convert(cd, in, sizeof in, out.bytes.data(), out.bytes.size());
+        const long size = convert(cd, in.data(), in.size(), out.bytes.data(), out.bytes.size());
         if (size <= 0) {
             out.bytes[0] = '?';
             out.size = 1;
@@ -151,8 +159,8 @@ bool encodeByIconv(OutputEncoding& output, const std::string& codeset)
 // The code page 866 code of what `bytes` decode to from the terminal's set.
 int codeByIconv(iconv_t cd, const unsigned char* bytes, std::size_t count)
 {
-    char wide[8];
-    const long size = convert(cd, reinterpret_cast<const char*>(bytes), count, wide, sizeof wide);
+    std::array<char, 8> wide{};
+    const long size = convert(cd, bytes, count, wide.data(), wide.size());
     if (size < 0) {
         return errno == EINVAL ? keyPending : unmappable;
     }
@@ -160,7 +168,7 @@ int codeByIconv(iconv_t cd, const unsigned char* bytes, std::size_t count)
         return unmappable;
     }
     char32_t code = 0;
-    for (int k = 3; k >= 0; --k) {
+    for (std::size_t k = 4; k-- > 0;) {
         code = (code << 8U) | static_cast<unsigned char>(wide[k]);
     }
     return keyCodeOf(code);
@@ -168,7 +176,8 @@ int codeByIconv(iconv_t cd, const unsigned char* bytes, std::size_t count)
 
 int decodeByIconv(const unsigned char* bytes, std::size_t count, const void* context)
 {
-    return codeByIconv(const_cast<iconv_t>(context), bytes, count);
+    // The open descriptor, handed over as the decoding's (const) context.
+    return codeByIconv(const_cast<iconv_t>(context), bytes, count);  // NOLINT(*-const-cast)
 }
 
 OutputEncoding makeOutputEncoding()
@@ -205,7 +214,7 @@ ByteCodes identityCodes()
 TextDecoding decodingByIconv(const std::string& codeset)
 {
     iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (!opened(cd)) {
         return {decodeUtf8, nullptr};
     }
     static ByteCodes codes{};

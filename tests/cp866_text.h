@@ -11,7 +11,8 @@
 // The bytes of a UTF-8 literal as a plain string.
 inline std::string utf8(std::u8string_view text)
 {
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
+    // char may alias anything, so the char8_t bytes may be read as char.
+    return {reinterpret_cast<const char*>(text.data()), text.size()};  // NOLINT(*-reinterpret-cast)
 }
 
 #ifdef _WIN32
@@ -20,14 +21,14 @@ inline std::string utf8(std::u8string_view text)
 #endif
 #include <windows.h>
 
-inline std::string toCp866(std::u8string_view utf8)
+inline std::string toCp866(std::u8string_view text)
 {
-    const auto* in = reinterpret_cast<const char*>(utf8.data());
-    const int inSize = static_cast<int>(utf8.size());
-    std::wstring wide(utf8.size() + 1, L'\0');
-    const int wideSize =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in, inSize, wide.data(), static_cast<int>(wide.size()));
-    std::string out(utf8.size() + 1, '\0');
+    const std::string in = utf8(text);
+    const int inSize = static_cast<int>(in.size());
+    std::wstring wide(in.size() + 1, L'\0');
+    const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in.data(), inSize, wide.data(),
+                                             static_cast<int>(wide.size()));
+    std::string out(in.size() + 1, '\0');
     BOOL lost = FALSE;
     const int size =
         WideCharToMultiByte(866, 0, wide.data(), wideSize, out.data(), static_cast<int>(out.size()), nullptr, &lost);
@@ -52,15 +53,17 @@ inline char32_t unicodeOfCp866(unsigned char byte)
 inline std::string convertWithIconv(std::string_view text, const char* to, const char* from)
 {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // iconv_open's failure value is (iconv_t)-1.
+    if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(*-reinterpret-cast,performance-no-int-to-ptr)
         throw std::runtime_error(std::string("iconv cannot convert to ") + to);
     }
     std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
+    std::string in(text);  // iconv takes char** for the input
+    char* inPtr = in.data();
+    std::size_t inLeft = in.size();
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
-    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
     iconv_close(cd);
     if (result == static_cast<std::size_t>(-1)) {
         throw std::runtime_error("text cannot be converted");
@@ -69,9 +72,9 @@ inline std::string convertWithIconv(std::string_view text, const char* to, const
     return out;
 }
 
-inline std::string toCp866(std::u8string_view utf8)
+inline std::string toCp866(std::u8string_view text)
 {
-    return convertWithIconv({reinterpret_cast<const char*>(utf8.data()), utf8.size()}, "IBM866", "UTF-8");
+    return convertWithIconv(utf8(text), "IBM866", "UTF-8");
 }
 
 inline char32_t unicodeOfCp866(unsigned char byte)

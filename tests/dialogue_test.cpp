@@ -1,5 +1,6 @@
 #include "dialogue.h"
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,8 +51,8 @@ TEST(Dialogue, WritesTheSampleRunInCodePage866)
 }
 
 struct Case {
-    const char* name;
-    const char* input;
+    const char* name = nullptr;
+    const char* input = nullptr;
     Report first, second;
 };
 
@@ -61,7 +62,7 @@ constexpr Report sample2{u8"4", u8"5", u8"6", u8"2", u8"33.5103", u8"50.2655"};
 
 // A failed read leaves its field and every later one at 0: it is 0 the
 // standard extraction stores, and 0 the spheres start from.
-const Case cases[] = {
+const auto cases = std::to_array<Case>({
     {"all eight numbers on one line", "1 2 3 1 4 5 6 2\n", sample1, sample2},
     {"coordinates on separate lines", "1\n2\n3\n1\n\n4\t5\n6\n2\n", sample1, sample2},
     {"text after the last number is left unread", "1 2 3 1 4 5 6 2 junk\n", sample1, sample2},
@@ -77,7 +78,7 @@ const Case cases[] = {
      "123456.7 1234567 0.0001 0.00001\n0.1 2.50 1e-5 1e6\n",
      {u8"123457", u8"1.23457e+06", u8"0.0001", u8"1e-05", u8"4.18879e-15", u8"1.25664e-09"},
      {u8"0.1", u8"2.5", u8"1e-05", u8"1e+06", u8"4.18879e+18", u8"1.25664e+13"}},
-};
+});
 
 TEST(Dialogue, ReadsAndWritesNumbersAsTheStandardStreamsDo)
 {
@@ -119,13 +120,13 @@ protected:
 class ReadWatcher : public std::streambuf {
 public:
     ReadWatcher(std::string text, const FlushRecorder& output) : text_(std::move(text)), output_(output) {}
-    int readsBeforeFlush = 0;
+    [[nodiscard]] int readsBeforeFlush() const { return readsBeforeFlush_; }
 
 protected:
     int_type underflow() override
     {
         if (!output_.pending.empty()) {
-            ++readsBeforeFlush;
+            ++readsBeforeFlush_;
         }
         if (next_ == text_.size()) {
             return traits_type::eof();
@@ -140,6 +141,7 @@ private:
     std::size_t next_ = 0;
     char current_ = 0;
     const FlushRecorder& output_;
+    int readsBeforeFlush_ = 0;
 };
 
 TEST(Dialogue, FlushesAfterEveryWriteAndBeforeEveryRead)
@@ -150,7 +152,7 @@ TEST(Dialogue, FlushesAfterEveryWriteAndBeforeEveryRead)
     std::istream in(&watcher);
     runDialogue(in, out);
 
-    EXPECT_EQ(watcher.readsBeforeFlush, 0);
+    EXPECT_EQ(watcher.readsBeforeFlush(), 0);
     EXPECT_TRUE(recorder.pending.empty());
     // One flush for each text and each number, in the order written.
     std::vector<std::string> expected;

@@ -108,9 +108,9 @@ int replay(const std::filesystem::path& file)
         std::cerr << file.string() << ": cannot be read\n";
         return 1;
     }
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::cout << file.string() << '\n' << std::flush;  // named before a failed check aborts
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     return 0;
 }
 

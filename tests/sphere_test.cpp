@@ -1,5 +1,6 @@
 #include "sphere.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,7 @@ struct Measures {
 };
 
 // The float results to the last bit, and how the dialogue writes them.
-const Measures measures[] = {
+const auto measures = std::to_array<Measures>({
     {1.0F, 4.188790321350098F, 12.566370964050293F, "4.18879", "12.5664"},
     {2.0F, 33.51032257080078F, 50.26548385620117F, "33.5103", "50.2655"},
     {0.5F, 0.5235987901687622F, 3.1415927410125732F, "0.523599", "3.14159"},
@@ -46,7 +47,7 @@ const Measures measures[] = {
     {0.0F, 0.0F, 0.0F, "0", "0"},
     // r * r * r keeps the sign; the area does not.
     {-1.0F, -4.188790321350098F, 12.566370964050293F, "-4.18879", "12.5664"},
-};
+});
 
 TEST(SphereMeasures, MatchTheLongDoubleChainToTheBit)
 {

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Every test: the Linux build's (unit tests, the built program in a real
+# pseudo-terminal and in generated locales), then the Windows build's under
+# Wine. Each workflow configures and builds what it tests; any failure stops
+# the run with a non-zero status.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --workflow --preset test
+cmake --workflow --preset windows

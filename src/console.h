@@ -9,5 +9,7 @@ void prepareStandardOutput();
 // Waits at the terminal itself (not on standard input) for one key press,
 // without echo and without Enter. Returns the key's character in code page 866
 // as a signed 8-bit value, 0 for a function, cursor or editing key, and -1 when
-// there is no terminal to read from or reading it fails.
+// there is no terminal to read from or reading it fails. -1 is also the code
+// of a real key: code page 866 has the no-break space at 0xFF, which as a
+// signed 8-bit value is -1. The two cannot be told apart by the result.
 int waitForKey();

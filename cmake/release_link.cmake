@@ -14,6 +14,9 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     # PIE also where the compiler does not make it by default.
     check_pie_supported(LANGUAGES CXX)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    # glibc's checked variants of the calls whose bounds the compiler cannot
+    # prove, as Debian's default build flags ask.
+    add_compile_definitions($<${sphere_optimised}:_FORTIFY_SOURCE=2>)
 
     # The linker must write packed relocations and the C library's loader
     # must apply them (glibc 2.36 and later), so the check links with them

@@ -25,9 +25,14 @@ fail() {
 # Informational tags are shown, not failed on.
 lintian --display-info --fail-on error,warning "$deb"
 
-# The control fields: library dependencies computed by dpkg-shlibdeps, which
-# finds the C library (libstdc++ and libgcc are linked in).
-dpkg-deb --field "$deb" Depends | grep -q '^libc6 (>= [0-9.]*)$' || fail "Depends: $(dpkg-deb --field "$deb" Depends)"
+# The control fields. The library dependencies are computed by
+# dpkg-shlibdeps, which finds the C library with its version (libstdc++ and
+# libgcc are linked in); libedit is loaded at run time if it is there, so it
+# is recommended, never depended on.
+depends=$(dpkg-deb --field "$deb" Depends)
+[[ $depends =~ (^|, )libc6\ \(\>=\ [0-9.]+\)(,|$) ]] || fail "Depends: $depends"
+[[ $depends != *libedit* ]] || fail "Depends: $depends"
+[ "$(dpkg-deb --field "$deb" Recommends)" = libedit2 ] || fail "Recommends: $(dpkg-deb --field "$deb" Recommends)"
 for field in Section Priority Description; do
     [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "no $field field"
 done

@@ -75,6 +75,9 @@ else()
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # Depends: from dpkg-shlibdeps, for the libraries the program really links.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # The line editing loads libedit at run time (dlopen), where
+    # dpkg-shlibdeps cannot see it, and the program runs without it.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libedit2)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 

@@ -30,7 +30,7 @@ echo "locale: $LANG"
 echo "instructions, one dialogue without a terminal:"
 echo "  sphere    $s"
 echo "  baseline  $b"
-awk -v s="$s" -v b="$b" 'BEGIN { printf "  ratio     %.2f (target: at most 2.0)\n", s / b }'
+awk -v s="$s" -v b="$b" 'BEGIN { printf "  ratio     %.2f (target: at most 1.75)\n", s / b }'
 echo "from the key press to the exit (median of 21 runs, ms):"
 echo "  plain key    $("$measure" latency "$sphere" a 21) (target: under 5)"
 echo "  Escape alone $("$measure" latency "$sphere" $'\e' 21) (target: under 60)"

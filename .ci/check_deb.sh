@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The Debian package as its user meets it: lintian finds no error and no
+# warning; dpkg installs it; `sphere` runs from PATH and `man sphere` shows
+# the page; dpkg removes every file it brought. Needs root, for dpkg.
+#   .ci/check_deb.sh [BUILD_DIR]        (default: build/package)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/package}
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb=$build/sphere_${version}_$(dpkg --print-architecture).deb
+work=$(mktemp -d)
+installed=no
+cleanup() {
+    if [ "$installed" = yes ]; then
+        dpkg -r sphere >/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "check_deb: $*" >&2
+    exit 1
+}
+
+# Informational tags are shown, not failed on.
+lintian --display-info --fail-on error,warning "$deb"
+
+# The control fields. The library dependencies are computed by
+# dpkg-shlibdeps, which finds the C library with its version (libstdc++ and
+# libgcc are linked in); libedit is loaded at run time if it is there, so it
+# is recommended, never depended on.
+depends=$(dpkg-deb --field "$deb" Depends)
+[[ $depends =~ (^|, )libc6\ \(\>=\ [0-9.]+\)(,|$) ]] || fail "Depends: $depends"
+[[ $depends != *libedit* ]] || fail "Depends: $depends"
+[ "$(dpkg-deb --field "$deb" Recommends)" = libedit2 ] || fail "Recommends: $(dpkg-deb --field "$deb" Recommends)"
+for field in Section Priority Description; do
+    [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "no $field field"
+done
+
+# Exactly these files, the program stripped, position-independent and with
+# packed relative relocations (Debian 12's binutils and glibc have them).
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files"
+printf '%s\n' ./usr/bin/sphere ./usr/share/doc/sphere/changelog.gz ./usr/share/doc/sphere/copyright \
+    ./usr/share/man/man1/sphere.1.gz >"$work/expected-files"
+diff -u "$work/expected-files" "$work/files"
+dpkg-deb --extract "$deb" "$work/root"
+file "$work/root/usr/bin/sphere" | grep -q 'pie executable.*, stripped$' || fail "$(file "$work/root/usr/bin/sphere")"
+readelf --dynamic "$work/root/usr/bin/sphere" | grep -q '(RELR)' || fail "no packed relative relocations"
+mandoc -Tlint -W warning "$work/root/usr/share/man/man1/sphere.1.gz"
+
+if dpkg-query --show --showformat='${db:Status-Status}' sphere 2>/dev/null | grep -qx installed; then
+    fail "sphere is installed already; remove it first"
+fi
+# What exists before: after the removal exactly that must be left.
+dpkg-deb --contents "$deb" | awk '{ print substr($6, 2) }' | sed 's|/$||' >"$work/paths"
+while read -r path; do
+    if [ -e "$path" ]; then echo "$path"; fi
+done <"$work/paths" >"$work/before"
+
+dpkg -i "$deb"
+installed=yes
+
+[ "$(command -v sphere)" = /usr/bin/sphere ] || fail "sphere is not /usr/bin/sphere on PATH"
+# As `setsid sphere <file` in the C locale: no terminal, so the key wait ends
+# at once with -1 (status 255); the texts in UTF-8.
+printf '1 2 3\n1\n4 5 6\n2\n' >"$work/input"
+status=0
+env -i PATH=/usr/bin:/bin setsid --wait sphere <"$work/input" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 255 ] || fail "sphere ended with status $status, not 255"
+printf '\n\t Сфера1:\nВведите координаты центра \tВведите радиус \t\n\t Сфера2:\nВведите координаты центра \tВведите радиус \t\n\tВывод данных о сфере1\nСфера с координатами центра \t1 2 3\nи радиусом \t1\nОбъем сферы =4.18879\nПлощадь поверхности =12.5664\n\n\tВывод данных о сфере2\nСфера с координатами центра \t4 5 6\nи радиусом \t2\nОбъем сферы =33.5103\nПлощадь поверхности =50.2655\n' >"$work/expected-out"
+cmp "$work/expected-out" "$work/out"
+[ ! -s "$work/err" ] || fail "sphere wrote to standard error: $(cat "$work/err")"
+
+# The page man finds for `man sphere`, rendered without a warning.
+[ "$(man --where sphere)" = /usr/share/man/man1/sphere.1.gz ] || fail "man finds $(man --where sphere)"
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings sphere >"$work/page" 2>"$work/man-err"
+[ ! -s "$work/man-err" ] || fail "man: $(cat "$work/man-err")"
+grep -q '^ *sphere - volume and surface area of two spheres$' "$work/page" || fail "the page lacks its NAME line"
+grep -q "^sphere $version  *[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]  *SPHERE(1)\$" "$work/page" || fail "the page's footer lacks sphere $version and its date"
+
+dpkg -r sphere
+installed=no
+state=$(dpkg-query --show --showformat='${db:Status-Status}' sphere 2>/dev/null || true)
+[ -z "$state" ] || [ "$state" = not-installed ] || fail "after dpkg -r the package is $state"
+while read -r path; do
+    if [ -e "$path" ]; then echo "$path"; fi
+done <"$work/paths" >"$work/after"
+diff -u "$work/before" "$work/after" || fail "dpkg -r left these behind (+) or took these away (-)"
+echo "check_deb: $deb is good"

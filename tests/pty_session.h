@@ -12,51 +12,13 @@
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
-struct ChildOptions {
-    std::vector<std::string> arguments;  // the program first
-    std::vector<std::string> environment;
-    std::string standardInput;  // a file to read instead of the terminal
-    bool ignoreHangup = false;
-};
-
-inline std::vector<char*> pointersTo(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (auto& s : strings) {
-        pointers.push_back(s.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// In the child after fork: only what is safe there, then exec.
-[[noreturn]] inline void execChild(ChildOptions& options)
-{
-    if (!options.standardInput.empty()) {
-        const int in = open(options.standardInput.c_str(), O_RDONLY);
-        if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
-            _exit(126);
-        }
-        close(in);
-    }
-    if (options.ignoreHangup) {
-        signal(SIGHUP, SIG_IGN);
-    }
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    auto argv = pointersTo(options.arguments);
-    auto envp = pointersTo(options.environment);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-}
+#include "child_process.h"
 
 class PtySession {
 public:
@@ -71,15 +33,12 @@ public:
         tcgetattr(slave_, &initialMode_);
         fcntl(master_, F_SETFD, FD_CLOEXEC);
         fcntl(slave_, F_SETFD, FD_CLOEXEC);
-        child_ = fork();
-        if (child_ == 0) {
-            setsid();
+        child_ = startChild(std::move(options), [this] {
             ioctl(slave_, TIOCSCTTY, 0);
             dup2(slave_, STDIN_FILENO);
             dup2(slave_, STDOUT_FILENO);
             dup2(slave_, STDERR_FILENO);
-            execChild(options);
-        }
+        });
     }
 
     PtySession(const PtySession&) = delete;
@@ -151,7 +110,7 @@ public:
             if (done == child_) {
                 exited_ = true;
                 exitedAt_ = std::chrono::steady_clock::now();
-                drain();
+                readRemainingOutput();
                 return status;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
@@ -210,7 +169,7 @@ private:
         return true;
     }
 
-    void drain()
+    void readRemainingOutput()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
         while (master_ >= 0 && readSome(deadline)) {
@@ -234,18 +193,6 @@ private:
     std::size_t searchFrom_ = 0;
     std::chrono::steady_clock::time_point exitedAt_{};
 };
-
-// The exit code when the program ended normally, else how it ended.
-inline std::string ending(int status)
-{
-    if (status == -1) {
-        return "still running";
-    }
-    if (WIFSIGNALED(status)) {
-        return "killed by signal " + std::to_string(WTERMSIG(status));
-    }
-    return std::to_string(WEXITSTATUS(status));
-}
 
 inline bool sameMode(const termios& a, const termios& b)
 {

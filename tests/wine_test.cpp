@@ -3,14 +3,14 @@
 // a Windows console. SPHERE_EXE and WINE name the program and Wine.
 
 #include <cstdlib>
+#include <ostream>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "cp866_text.h"
 #include "pty_session.h"
 #include "sample_run.h"
@@ -57,34 +57,12 @@ protected:
 
 TEST_F(WineProgram, PipedWritesCodePage866WithCrLfAndEndsWithMinusOne)
 {
-    char inputPath[] = "/tmp/sphere-wine-input-XXXXXX";
-    const int inputFile = mkstemp(inputPath);
-    ASSERT_GE(inputFile, 0);
-    const std::string input(sampleInput);
-    ASSERT_EQ(write(inputFile, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(inputFile);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    ChildOptions options{{wine, exe}, wineEnvironment(), inputPath, false};
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();  // no terminal, so Wine gives the program no console
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execChild(options);
-    }
-    close(out[1]);
-    std::string bytes;
-    char chunk[4096];
-    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) {
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    unlink(inputPath);
-
-    EXPECT_EQ(ending(status), "255");
+    const TemporaryFile input{std::string(sampleInput)};
+    ASSERT_TRUE(input.ok());
+    // No terminal, so Wine gives the program no console.
+    const ChildRun run =
+        runWithoutTerminal({.arguments = {wine, exe}, .environment = wineEnvironment(), .standardInput = input.path()});
+    EXPECT_EQ(ending(run.status), "255");
     // The same texts as anywhere, with the host's CR LF line endings.
     std::u8string expected;
     for (const char8_t c : sampleTranscript) {
@@ -93,7 +71,7 @@ TEST_F(WineProgram, PipedWritesCodePage866WithCrLfAndEndsWithMinusOne)
         }
         expected += c;
     }
-    EXPECT_EQ(bytes, toCp866(expected));
+    EXPECT_EQ(run.out, toCp866(expected));
 }
 
 constexpr auto wineStart = std::chrono::seconds(60);
@@ -104,7 +82,7 @@ constexpr auto wineStart = std::chrono::seconds(60);
 
 TEST_F(WineProgram, AtATerminalTheDialogueIsReadable)
 {
-    PtySession session({{wine, exe}, wineEnvironment(), "", false});
+    PtySession session({.arguments = {wine, exe}, .environment = wineEnvironment()});
     ASSERT_TRUE(session.started());
     const std::string centre = utf8(u8"Введите координаты центра");
     const std::string radius = utf8(u8"Введите радиус");
@@ -169,6 +147,11 @@ struct KeyCase {
     int exitStatus;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // Not here, because Wine does not deliver them as a Windows console does:
 // Escape alone arrives without its character (27), so the wait reads on;
 // Ctrl+C ends the program even with Ctrl+C processing switched off.
@@ -176,25 +159,35 @@ const KeyCase keyCases[] = {
     {"Enter", "\r", 13},
     {"Space", " ", 32},
     {"Latin letter", "q", 'q'},
-    {"Cyrillic я", "\xd1\x8f", 239},
-    {"Cyrillic А", "\xd0\x90", 128},
+    {"Cyrillic ya (я)", "\xd1\x8f", 239},
+    {"Cyrillic A (А)", "\xd0\x90", 128},
     {"arrow up", "\x1b[A", 0},
     {"F1", "\x1bOP", 0},
 };
 
-TEST_F(WineProgram, KeyCodes)
-{
-    for (const auto& c : keyCases) {
-        SCOPED_TRACE(c.name);
-        PtySession session({{wine, exe}, wineEnvironment(), "", false});
-        ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра"), wineStart)) << session.screen();
-        ASSERT_TRUE(session.waitForRawMode()) << session.screen();
-        session.type("1 2 3 1 4 5 6 2\r");
-        ASSERT_TRUE(session.waitFor("50.2655")) << session.screen();
-        session.type(c.typed);
-        EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), std::to_string(c.exitStatus));
-        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+class WineKeyCodes : public ::testing::TestWithParam<KeyCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(exe.empty()) << "SPHERE_EXE names the Windows program";
+        ASSERT_FALSE(wine.empty()) << "WINE names Wine";
     }
+};
+
+TEST_P(WineKeyCodes, EndTheWait)
+{
+    const KeyCase& c = GetParam();
+    PtySession session({.arguments = {wine, exe}, .environment = wineEnvironment()});
+    ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра"), wineStart)) << session.screen();
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+    session.type("1 2 3 1 4 5 6 2\r");
+    ASSERT_TRUE(session.waitFor("50.2655")) << session.screen();
+    session.type(c.typed);
+    EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), std::to_string(c.exitStatus));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
+
+INSTANTIATE_TEST_SUITE_P(WineProgram, WineKeyCodes, ::testing::ValuesIn(keyCases),
+                         [](const auto& row) { return testNameOf(row.param.name); });
 
 }  // namespace

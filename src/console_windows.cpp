@@ -29,7 +29,7 @@ public:
     {
         for (std::size_t i = 0; i < count; ++i) {
             // Room for CR LF, the longest a byte becomes.
-            if (used_ + 2 > wide_.size() && !drain()) {
+            if (used_ + 2 > wide_.size() && !flush()) {
                 return false;
             }
             const auto byte = static_cast<unsigned char>(text[i]);
@@ -41,7 +41,7 @@ public:
         return true;
     }
 
-    bool drain()
+    bool flush()
     {
         std::size_t done = 0;
         while (done < used_) {

@@ -8,6 +8,16 @@
 #include "key_read.h"
 #include "raw_mode.h"
 
+void prepareStandardInput()
+{
+    // O_NONBLOCK belongs to the file description, which the terminal's other
+    // users share; shells clear it too.
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
+        fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+    }
+}
+
 int waitForKey()
 {
     // The terminal itself: standard input may have ended or be a file.

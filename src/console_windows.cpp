@@ -151,6 +151,11 @@ int waitOnConsole(HANDLE input)
 
 }  // namespace
 
+void prepareStandardInput()
+{
+    // Console and file reads on Windows always wait.
+}
+
 void prepareStandardOutput()
 {
     static StandardOutput<ConsoleWriter> output;

@@ -39,10 +39,14 @@ inline std::vector<char*> pointersTo(std::vector<std::string>& strings)
 // In the child after fork: only what is safe there, then exec.
 [[noreturn]] inline void execChild(ChildOptions& options)
 {
-    for (std::size_t i = 0; i < options.passedDescriptors.size(); ++i) {
-        const int from = options.passedDescriptors[i];
-        const int to = 3 + static_cast<int>(i);
-        if (from == to ? fcntl(to, F_SETFD, 0) < 0 : dup2(from, to) < 0) {
+    // Out of the way first, so that no descriptor is overwritten before it
+    // has been moved.
+    std::vector<int> moved;
+    for (const int from : options.passedDescriptors) {
+        moved.push_back(fcntl(from, F_DUPFD_CLOEXEC, 100));
+    }
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        if (moved[i] < 0 || dup2(moved[i], 3 + static_cast<int>(i)) < 0) {
             _exit(126);
         }
     }

@@ -186,8 +186,29 @@ TEST_P(FatalSignals, RestoreTheModeBeforeDeath)
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminal, FatalSignals, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
-                         [](const auto& row) { return testNameOf(sigabbrev_np(row.param)); });
+// Every signal whose default action ends the process, the faults too, as
+// `kill` sends them.
+INSTANTIATE_TEST_SUITE_P(Terminal, FatalSignals,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
+                                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+                                           SIGILL, SIGTRAP, SIGSYS, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX),
+                         [](const auto& row) {
+                             return row.param >= SIGRTMIN ? "RT" + std::to_string(row.param - SIGRTMIN)
+                                                          : testNameOf(sigabbrev_np(row.param));
+                         });
+
+TEST(Terminal, ASignalTheParentIgnoresStaysIgnored)
+{
+    ChildOptions options = optionsFor("ru_RU.UTF-8", "/dev/null");
+    options.ignoreHangup = true;  // as under nohup
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForRawMode());
+    kill(session.pid(), SIGHUP);
+    usleep(50000);  // time to be delivered: it must not end the wait
+    session.type("k");
+    EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
 
 TEST(Terminal, StoppedAndContinuedTheWaitGoesOn)
 {

@@ -105,8 +105,10 @@ ConsoleEvent eventOf(const INPUT_RECORD& record)
         return {ConsoleEvent::Type::windowSize, false, 0, 0};
     case MENU_EVENT:
         return {ConsoleEvent::Type::menu, false, 0, 0};
-    default:
+    case FOCUS_EVENT:
         return {ConsoleEvent::Type::focus, false, 0, 0};
+    default:
+        return {ConsoleEvent::Type::other, false, 0, 0};
     }
 }
 
@@ -121,9 +123,8 @@ int readKey(HANDLE input)
         if (count == 0) {
             continue;
         }
-        const int key = keyFromEvent(eventOf(record), codeInInputPage);
-        if (key != keyPending) {
-            return key;
+        if (const auto key = keyFromEvent(eventOf(record), codeInInputPage)) {
+            return *key;
         }
     }
 }

@@ -1,72 +1,38 @@
 #include "key_read.h"
 
-#include <cerrno>
-#include <ctime>
+#include <chrono>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
+#include "key_deadline.h"
 #include "key_decoder.h"
+#include "posix_call.h"
 #include "terminal_charset.h"
-
-namespace {
-
-// Terminals send a key's whole sequence in one write; a lone Escape is one
-// after which nothing follows within this time.
-constexpr long sequenceGapMs = 50;
-
-long millisecondsUntil(const timespec& deadline)
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    // Rounded up: a wait cut short could split a sequence.
-    const long ns = (deadline.tv_sec - now.tv_sec) * 1000000000 + (deadline.tv_nsec - now.tv_nsec);
-    return ns <= 0 ? 0 : (ns + 999999) / 1000000;
-}
-
-timespec afterGap()
-{
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_nsec += sequenceGapMs * 1000000;
-    if (deadline.tv_nsec >= 1000000000) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000;
-    }
-    return deadline;
-}
-
-}  // namespace
 
 int readKey(int terminal)
 {
+    using Clock = std::chrono::steady_clock;
     KeyDecoder decoder{terminalInputDecoding()};
-    bool pending = false;
-    timespec deadline{};
+    // Set once a key's first byte has come: how long the rest may take.
+    std::optional<Clock::time_point> deadline;
     for (;;) {
         pollfd ready{terminal, POLLIN, 0};
-        const int polled = poll(&ready, 1, pending ? static_cast<int>(millisecondsUntil(deadline)) : -1);
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
+        const int polled = retryOnInterrupt(
+            [&] { return poll(&ready, 1, deadline ? millisecondsLeft(*deadline, Clock::now()) : -1); });
         if (polled < 0) {
             return -1;
         }
         if (polled == 0) {
-            return endKey(decoder);
+            return endKey(decoder).value_or(-1);
         }
         unsigned char byte = 0;
-        const ssize_t got = ::read(terminal, &byte, 1);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-            continue;
-        }
-        if (got <= 0) {
+        if (retryOnInterrupt([&] { return ::read(terminal, &byte, 1); }) != 1) {
             return -1;
         }
-        const int key = feedKey(decoder, byte);
-        if (key != keyPending) {
-            return key;
+        if (const auto key = feedKey(decoder, byte)) {
+            return *key;
         }
-        pending = true;
-        deadline = afterGap();
+        deadline = Clock::now() + sequenceGap;
     }
 }

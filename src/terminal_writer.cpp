@@ -3,10 +3,10 @@
 #include "console.h"
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <unistd.h>
 
+#include "posix_call.h"
 #include "standard_output.h"
 #include "terminal_charset.h"
 
@@ -41,10 +41,8 @@ public:
     {
         std::size_t done = 0;
         while (done < used_) {
-            const ssize_t written = ::write(STDOUT_FILENO, buffer_.data() + done, used_ - done);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
+            const ssize_t written =
+                retryOnInterrupt([&] { return ::write(STDOUT_FILENO, buffer_.data() + done, used_ - done); });
             if (written <= 0) {
                 used_ = 0;
                 return false;

@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "cp866_text.h"
+#include "job_session.h"
 #include "pty_session.h"
 #include "sample_run.h"
 
@@ -24,7 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string program = SPHERE_PROGRAM;
-const std::string parent = JOB_CONTROL_PARENT;
 
 std::vector<std::string> environment()
 {
@@ -37,78 +37,10 @@ std::vector<std::string> environment()
     return env;
 }
 
-// The program run by the job-control parent in a pseudo-terminal, with a
-// line to give it commands and one to hear what became of the job.
-class Job {
-public:
-    explicit Job(const std::vector<std::string>& flags)
-    {
-        int commands[2];
-        int reports[2];
-        if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) {
-            return;
-        }
-        commands_ = commands[1];
-        reports_ = reports[0];
-        std::vector<std::string> arguments = {parent};
-        arguments.insert(arguments.end(), flags.begin(), flags.end());
-        arguments.push_back(program);
-        session_ = std::make_unique<PtySession>(ChildOptions{
-            .arguments = arguments, .environment = environment(), .passedDescriptors = {commands[0], reports[1]}});
-        close(commands[0]);
-        close(reports[1]);
-    }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
-
-    ~Job()
-    {
-        // The parent kills the job and ends when its command line closes.
-        close(commands_);
-        if (session_) {
-            session_->waitForExit(5s);
-        }
-        close(reports_);
-    }
-
-    PtySession& session() { return *session_; }
-
-    void command(const std::string& line) const
-    {
-        const std::string text = line + "\n";
-        EXPECT_EQ(write(commands_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-
-    // The parent's next report, or "nothing" if none comes in time.
-    std::string nextReport(std::chrono::milliseconds limit = 10s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        std::size_t end = 0;
-        while ((end = reported_.find('\n')) == std::string::npos) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd ready{reports_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
-                return "nothing";
-            }
-            char chunk[256];
-            const ssize_t n = read(reports_, chunk, sizeof chunk);
-            if (n <= 0) {
-                return "nothing";
-            }
-            reported_.append(chunk, static_cast<std::size_t>(n));
-        }
-        std::string line = reported_.substr(0, end);
-        reported_.erase(0, end + 1);
-        return line;
-    }
-
-private:
-    int commands_ = -1;
-    int reports_ = -1;
-    std::string reported_;
-    std::unique_ptr<PtySession> session_;
-};
+ChildOptions theProgram()
+{
+    return {.arguments = {program}, .environment = environment()};
+}
 
 std::string stopped(int signalNumber)
 {
@@ -117,7 +49,7 @@ std::string stopped(int signalNumber)
 
 TEST(JobControl, StoppedWhileWaitingTheShellGetsItsModeBackAndFgWaitsOn)
 {
-    Job job({"--stdin", "/dev/null"});
+    JobSession job({"--stdin", "/dev/null"}, theProgram());
     ASSERT_EQ(job.nextReport(), "started");
     ASSERT_TRUE(job.session().waitForRawMode());
     job.command("signal " + std::to_string(SIGTSTP));
@@ -134,7 +66,7 @@ TEST(JobControl, StoppedWhileWaitingTheShellGetsItsModeBackAndFgWaitsOn)
 
 TEST(JobControl, StoppedTwiceAndContinuedTwice)
 {
-    Job job({"--stdin", "/dev/null"});
+    JobSession job({"--stdin", "/dev/null"}, theProgram());
     ASSERT_EQ(job.nextReport(), "started");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -152,7 +84,7 @@ TEST(JobControl, StoppedTwiceAndContinuedTwice)
 
 TEST(JobControl, KilledAfterBeingStoppedAndPutInTheBackground)
 {
-    Job job({"--stdin", "/dev/null"});
+    JobSession job({"--stdin", "/dev/null"}, theProgram());
     ASSERT_EQ(job.nextReport(), "started");
     ASSERT_TRUE(job.session().waitForRawMode());
     job.command("signal " + std::to_string(SIGTSTP));
@@ -171,7 +103,7 @@ TEST(JobControl, InTheBackgroundWithTtouIgnoredLeavesTheModeAlone)
     const TemporaryFile answers{std::string(sampleInput)};
     ASSERT_TRUE(answers.ok());
     // (trap "" TTOU; exec sphere < answers) &
-    Job job({"--background", "--ignore-ttou", "--stdin", answers.path()});
+    JobSession job({"--background", "--ignore-ttou", "--stdin", answers.path()}, theProgram());
     ASSERT_EQ(job.nextReport(), "started");
     EXPECT_EQ(job.nextReport(), "exited 255");
     EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
@@ -179,7 +111,7 @@ TEST(JobControl, InTheBackgroundWithTtouIgnoredLeavesTheModeAlone)
 
 TEST(JobControl, InTheBackgroundItIsStoppedUntilFg)
 {
-    Job job({"--background", "--stdin", "/dev/null"});
+    JobSession job({"--background", "--stdin", "/dev/null"}, theProgram());
     ASSERT_EQ(job.nextReport(), "started");
     // The kernel stops it when it would change the mode.
     EXPECT_EQ(job.nextReport(), stopped(SIGTTOU));
@@ -193,7 +125,7 @@ TEST(JobControl, InTheBackgroundItIsStoppedUntilFg)
 
 TEST(JobControl, ANonBlockingStandardInputStillWaitsForEachAnswer)
 {
-    Job job({"--nonblocking-stdin"});
+    JobSession job({"--nonblocking-stdin"}, theProgram());
     ASSERT_EQ(job.nextReport(), "started");
     PtySession& session = job.session();
     const std::string centre = utf8(u8"Введите координаты центра \t");

@@ -20,6 +20,13 @@
 
 #include "child_process.h"
 
+inline bool sameMode(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
 class PtySession {
 public:
     explicit PtySession(ChildOptions options)
@@ -83,6 +90,37 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
+    }
+
+    // The terminal is in `wanted` again; false if not within `limit`.
+    bool waitForMode(const termios& wanted, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            termios now{};
+            if (tcgetattr(slave_, &now) == 0 && sameMode(now, wanted)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
+    // What the shell reads when the user now presses Enter: whatever was
+    // left in the terminal, then the line end. Needs the terminal cooked.
+    std::string lineForTheShell()
+    {
+        type("\r");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (unreadInput() <= 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (unreadInput() <= 0) {
+            return {};
+        }
+        char line[4096];
+        const ssize_t n = read(slave_, line, sizeof line);
+        return n > 0 ? std::string(line, static_cast<std::size_t>(n)) : std::string();
     }
 
     void type(const std::string& bytes) const
@@ -193,10 +231,3 @@ private:
     std::size_t searchFrom_ = 0;
     std::chrono::steady_clock::time_point exitedAt_{};
 };
-
-inline bool sameMode(const termios& a, const termios& b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
-           cfgetospeed(&a) == cfgetospeed(&b);
-}

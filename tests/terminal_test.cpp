@@ -1,16 +1,19 @@
 // The built program, run as a user runs it: in a real pseudo-terminal, in
 // real locales, and without any terminal at all.
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "child_process.h"
 #include "cp866_text.h"
+#include "job_session.h"
 #include "pty_session.h"
 #include "sample_run.h"
 
@@ -101,11 +104,18 @@ TEST(Terminal, AllNumbersOnOneLineAnswerEveryPrompt)
     EXPECT_EQ(lines[6], utf8(u8"\tВывод данных о сфере1"));
 }
 
+using namespace std::chrono_literals;
+
 struct KeyCase {
     const char* name;
     const char* locale;
     std::string typed;
     int exitStatus;  // the key's code modulo 256, as the shell sees it
+    // Typed after a pause, as a slow link delivers the rest of a sequence.
+    std::chrono::milliseconds pause = 0ms;
+    std::string typedLater = {};
+    // What arrives after the wait has ended reaches the shell.
+    std::string leftForTheShell = {};
 };
 
 void PrintTo(const KeyCase& c, std::ostream* out)
@@ -119,6 +129,9 @@ const KeyCase keyCases[] = {
     {"Space", "ru_RU.UTF-8", " ", 32},
     {"Latin letter", "ru_RU.UTF-8", "q", 'q'},
     {"arrow up", "ru_RU.UTF-8", "\x1b[A", 0},
+    {"arrow up, its bytes 10 ms apart", "ru_RU.UTF-8", "\x1b", 0, 10ms, "[A"},
+    // Too slow to be one key; the man page says what is discarded.
+    {"Escape, then [A 300 ms later", "ru_RU.UTF-8", "\x1b", 27, 300ms, "[A", "[A"},
     {"arrow in application mode", "ru_RU.UTF-8", "\x1bOB", 0},
     {"F1", "ru_RU.UTF-8", "\x1bOP", 0},
     {"F5", "ru_RU.UTF-8", "\x1b[15~", 0},
@@ -142,7 +155,40 @@ const KeyCase keyCases[] = {
     {"CP866 ya", "ru_RU.IBM866", "\xef", 239},
     {"ISO-8859-5 ya", "ru_RU.ISO-8859-5", "\xef", 239},
     {"KOI8-R arrow", "ru_RU.KOI8-R", "\x1b[D", 0},
+    {"GB18030 ya", "zh_CN.GB18030", "\xa7\xf1", 239},
+    {"GB18030 a Latin letter", "zh_CN.GB18030", "q", 'q'},
+    {"GB18030 arrow", "zh_CN.GB18030", "\x1b[A", 0},
 };
+
+// Types the case's bytes; when the first of them went.
+std::chrono::steady_clock::time_point press(PtySession& session, const KeyCase& c)
+{
+    const auto pressed = std::chrono::steady_clock::now();
+    session.type(c.typed);
+    if (!c.typedLater.empty()) {
+        std::this_thread::sleep_for(c.pause);
+        session.type(c.typedLater);
+    }
+    return pressed;
+}
+
+// The wait has ended when the terminal is back in its mode: well within half
+// a second of the key, a lone Escape too (this bounds, it does not measure).
+void expectTheWaitEndedSoon(PtySession& session, std::chrono::steady_clock::time_point pressed)
+{
+    ASSERT_TRUE(session.waitForMode(session.initialMode(), 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 500ms);
+}
+
+// Nothing of the key, nor of what came with it before the wait ended, is
+// left for the shell.
+void expectLeftForTheShell(PtySession& session, const KeyCase& c)
+{
+    if (c.leftForTheShell.empty()) {
+        EXPECT_EQ(session.unreadInput(), 0);
+    }
+    EXPECT_EQ(session.lineForTheShell(), c.leftForTheShell + "\n");
+}
 
 class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
 
@@ -152,11 +198,26 @@ TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
     // Standard input has ended at once: the key still comes from the terminal.
     PtySession session(optionsFor(c.locale, "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode()) << session.screen();
-    session.type(c.typed);
+    const auto pressed = press(session, c);
+    expectTheWaitEndedSoon(session, pressed);
     EXPECT_EQ(ending(session.waitForExit()), std::to_string(c.exitStatus));
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
-    // Nothing of the key, nor of what came with it, is left for the shell.
-    EXPECT_EQ(session.unreadInput(), 0);
+    expectLeftForTheShell(session, c);
+}
+
+// The same as the job of a shell with job control, in a process group of
+// its own.
+TEST_P(KeyCodes, AsAJobEndTheWaitAndLeaveTheTerminalAsItWas)
+{
+    const KeyCase& c = GetParam();
+    JobSession job({"--stdin", "/dev/null"}, optionsFor(c.locale));
+    ASSERT_EQ(job.nextReport(), "started");
+    ASSERT_TRUE(job.session().waitForRawMode()) << job.session().screen();
+    const auto pressed = press(job.session(), c);
+    expectTheWaitEndedSoon(job.session(), pressed);
+    EXPECT_EQ(job.nextReport(), "exited " + std::to_string(c.exitStatus));
+    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+    expectLeftForTheShell(job.session(), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, KeyCodes, ::testing::ValuesIn(keyCases),
@@ -186,6 +247,17 @@ TEST_P(FatalSignals, RestoreTheModeBeforeDeath)
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 
+TEST_P(FatalSignals, AsAJobRestoreTheModeBeforeDeath)
+{
+    const int signalNumber = GetParam();
+    JobSession job({"--stdin", "/dev/null"}, optionsFor("ru_RU.UTF-8"));
+    ASSERT_EQ(job.nextReport(), "started");
+    ASSERT_TRUE(job.session().waitForRawMode());
+    job.command("signal " + std::to_string(signalNumber));
+    EXPECT_EQ(job.nextReport(), "killed " + std::to_string(signalNumber));
+    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+}
+
 // Every signal whose default action ends the process, the faults too, as
 // `kill` sends them.
 INSTANTIATE_TEST_SUITE_P(Terminal, FatalSignals,
@@ -208,6 +280,21 @@ TEST(Terminal, ASignalTheParentIgnoresStaysIgnored)
     session.type("k");
     EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+TEST(Terminal, AFatalSignalWhileStoppedLeavesNothingTyped)
+{
+    PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
+    ASSERT_TRUE(session.waitForRawMode());
+    kill(session.pid(), SIGSTOP);
+    usleep(20000);
+    session.type("abc");
+    // `kill PID` of a stopped program: SIGTERM, then SIGCONT.
+    kill(session.pid(), SIGTERM);
+    kill(session.pid(), SIGCONT);
+    EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(SIGTERM));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+    EXPECT_EQ(session.lineForTheShell(), "\n");
 }
 
 TEST(Terminal, StoppedAndContinuedTheWaitGoesOn)
@@ -290,6 +377,12 @@ const LocaleCase localeCases[] = {
     {"ISO-8859-5", {locpath, "LC_ALL=ru_RU.ISO-8859-5"}, "ISO-8859-5", "\xc1\xe4\xd5\xe0\xd0"},
     // LC_CTYPE decides, whatever LANG says.
     {"LC_CTYPE over LANG", {locpath, "LANG=ru_RU.UTF-8", "LC_CTYPE=ru_RU.KOI8-R"}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
+    {"LC_ALL over LC_CTYPE",
+     {locpath, "LC_CTYPE=ru_RU.UTF-8", "LC_ALL=ru_RU.KOI8-R"},
+     "KOI8-R",
+     "\xf3\xc6\xc5\xd2\xc1"},
+    // A multi-byte set other than UTF-8.
+    {"GB18030", {locpath, "LC_ALL=zh_CN.GB18030"}, "GB18030", "\xa7\xb3\xa7\xe6\xa7\xd6\xa7\xe2\xa7\xd1"},
     {"LANG alone", {locpath, "LANG=ru_RU.CP1251"}, "CP1251", "\xd1\xf4\xe5\xf0\xe0"},
     // An empty variable counts as unset.
     {"empty variables count as unset",

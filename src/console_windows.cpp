@@ -129,22 +129,41 @@ int readKey(HANDLE input)
     }
 }
 
+// While the key is awaited: the console whose mode is changed and the mode
+// to put back, for the control handler.
+HANDLE guardedInput = INVALID_HANDLE_VALUE;
+DWORD savedInputMode = 0;
+
+// Ctrl+Break, the console window closing, logoff or shutdown end the
+// program from another thread: the saved mode goes back first, then the
+// default action (the end of the process) goes on.
+BOOL WINAPI restoreOnControl(DWORD /*event*/)
+{
+    SetConsoleMode(guardedInput, savedInputMode);
+    return FALSE;
+}
+
 int waitOnConsole(HANDLE input)
 {
     DWORD saved = 0;
     if (GetConsoleMode(input, &saved) == 0) {
         return -1;
     }
+    guardedInput = input;
+    savedInputMode = saved;
+    SetConsoleCtrlHandler(restoreOnControl, TRUE);
     // Virtual-terminal input off as well, so that arrows arrive as key events.
     const DWORD raw = saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                                   ENABLE_VIRTUAL_TERMINAL_INPUT);
     if (SetConsoleMode(input, raw) == 0) {
+        SetConsoleCtrlHandler(restoreOnControl, FALSE);
         return -1;
     }
     int key = readKey(input);
     if (SetConsoleMode(input, saved) == 0) {
         key = -1;
     }
+    SetConsoleCtrlHandler(restoreOnControl, FALSE);
     // What the key left behind (its release, the rest of a paste) is dropped.
     FlushConsoleInputBuffer(input);
     return key;

@@ -78,6 +78,19 @@ public:
         return true;
     }
 
+    // Reads what the program shows until `seen(screen)` holds.
+    template <class Seen>
+    bool waitUntil(Seen seen, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!seen(screen_)) {
+            if (!readSome(deadline)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The program has put the terminal into its raw mode for the key wait.
     bool waitForRawMode(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {

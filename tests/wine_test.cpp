@@ -24,6 +24,7 @@ std::string fromEnvironment(const char* name)
 }
 
 const std::string exe = fromEnvironment("SPHERE_EXE");
+const std::string probe = fromEnvironment("PROBE_EXE");
 const std::string wine = fromEnvironment("WINE");
 
 // A Russian UTF-8 locale, so that Wine gives the console code page 866.
@@ -44,6 +45,13 @@ std::string readable(const std::string& screen)
 {
     static const std::regex control("\x1b\\[[0-9;?]*[A-Za-z]");
     return std::regex_replace(screen, control, " ");
+}
+
+// What the screen says, with the cursor movements and colours taken out.
+std::string withoutControls(const std::string& screen)
+{
+    static const std::regex control("\x1b\\[[0-9;?]*[A-Za-z]|\r");
+    return std::regex_replace(screen, control, "");
 }
 
 class WineProgram : public ::testing::Test {
@@ -139,6 +147,28 @@ TEST_F(WineProgram, AtATerminalTheDialogueIsReadable)
         at = found + utf8(piece).size();
     }
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+// Wine has no Ctrl+Break to send from a terminal, and GenerateConsoleCtrlEvent
+// did not end the program under it; but it turns a typed Ctrl+C into a
+// control event even with Ctrl+C processing off. That event ends the
+// program by the same control handler path as Ctrl+Break and the closing of
+// the console window, so it shows whether the input mode is put back first.
+TEST_F(WineProgram, EndedByAControlEventDuringTheWaitItPutsTheInputModeBack)
+{
+    ASSERT_FALSE(probe.empty()) << "PROBE_EXE names the console mode probe";
+    PtySession session({.arguments = {wine, probe, exe}, .environment = wineEnvironment()});
+    const auto said = [&session](const std::string& text) {
+        return withoutControls(session.screen()).find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(session.waitUntil([&](const std::string&) { return said("waiting\n"); }, wineStart))
+        << session.screen();
+    session.type("\x03");
+    ASSERT_TRUE(session.waitUntil([&](const std::string&) { return said("\nkept\n") || said("\nchanged\n"); },
+                                  std::chrono::seconds(30)))
+        << withoutControls(session.screen());
+    EXPECT_TRUE(said("waiting\nkept\n")) << withoutControls(session.screen());
+    EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), "0");
 }
 
 struct KeyCase {

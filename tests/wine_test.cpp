@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "cp866_text.h"
 #include "pty_session.h"
+#include "rendered_screen.h"
 #include "sample_run.h"
 
 namespace {
@@ -37,14 +38,6 @@ std::vector<std::string> wineEnvironment()
         }
     }
     return env;
-}
-
-// What the screen reads, without the cursor movements and colours Wine's
-// console sends along: each run of them stands for at most some spacing.
-std::string readable(const std::string& screen)
-{
-    static const std::regex control("\x1b\\[[0-9;?]*[A-Za-z]");
-    return std::regex_replace(screen, control, " ");
 }
 
 // What the screen says, with the cursor movements and colours taken out.
@@ -107,45 +100,14 @@ TEST_F(WineProgram, AtATerminalTheDialogueIsReadable)
     session.type("\r");
     EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), "13");
 
-    // Every text and number, in order, in the terminal's UTF-8.
-    const std::string screen = readable(session.screen());
-    std::size_t at = 0;
-    for (const auto* piece : {u8"Сфера1:",
-                              u8"Введите координаты центра",
-                              u8"1 2 3",
-                              u8"Введите радиус",
-                              u8"1",
-                              u8"Сфера2:",
-                              u8"Введите координаты центра",
-                              u8"4 5 6",
-                              u8"Введите радиус",
-                              u8"2",
-                              u8"Вывод данных о сфере1",
-                              u8"Сфера с координатами центра",
-                              u8"1",
-                              u8"2",
-                              u8"3",
-                              u8"и радиусом",
-                              u8"1",
-                              u8"Объем сферы =",
-                              u8"4.18879",
-                              u8"Площадь поверхности =",
-                              u8"12.5664",
-                              u8"Вывод данных о сфере2",
-                              u8"Сфера с координатами центра",
-                              u8"4",
-                              u8"5",
-                              u8"6",
-                              u8"и радиусом",
-                              u8"2",
-                              u8"Объем сферы =",
-                              u8"33.5103",
-                              u8"Площадь поверхности =",
-                              u8"50.2655"}) {
-        const std::size_t found = screen.find(utf8(piece), at);
-        ASSERT_NE(found, std::string::npos) << utf8(piece) << " after offset " << at << " in\n" << screen;
-        at = found + utf8(piece).size();
+    // The screen, as the terminal draws it, is the sample run's, line for line.
+    std::vector<std::string> expected;
+    for (const auto line : sampleScreen) {
+        expected.push_back(drawn(line));
     }
+    std::vector<std::string> shown = renderedLines(session.screen());
+    shown.resize(expected.size());
+    EXPECT_EQ(shown, expected) << session.screen();
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 

@@ -22,9 +22,12 @@ std::array<bool, NSIG> handled{};
 
 // Every signal whose default action ends the process, the faults included.
 // SIGKILL cannot be caught; the real-time ones come from the C library.
-constexpr std::array<int, 22> endingSignals = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGIO,   SIGPWR,  SIGSTKFLT,
+constexpr std::array endingSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef __linux__
+    SIGIO,   SIGPWR,  SIGSTKFLT,
+#endif
 };
 
 // No line input, echo or signal keys; Enter stays CR, no flow control, all
@@ -221,14 +224,14 @@ RawModeGuard::RawModeGuard(int terminal) : terminal_(terminal)
     savedMode = saved_;
     rawModeWanted = rawMode(saved_);
     guardSignals();
-    savedOk_ = true;
+    guarding_ = true;
     termios applied{};
     // tcsetattr succeeds if any part of the change took; check that all did.
     applied_ = setMode(terminal, rawModeWanted) && tcgetattr(terminal, &applied) == 0 && isRaw(applied);
     if (!applied_) {
         setMode(terminal, saved_);
         releaseSignals();
-        savedOk_ = false;
+        guarding_ = false;
     }
 }
 
@@ -239,10 +242,10 @@ RawModeGuard::~RawModeGuard()
 
 bool RawModeGuard::restore()
 {
-    if (!savedOk_) {
+    if (!guarding_) {
         return true;
     }
-    savedOk_ = false;
+    guarding_ = false;
     applied_ = false;
     bool restored = true;
     {

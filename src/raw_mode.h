@@ -3,8 +3,10 @@
 #include <termios.h>
 
 // Owns the terminal's raw mode for the key wait: saves the mode, applies
-// the raw one, and puts the saved one back, also when a signal ends the
-// program while the terminal is raw.
+// the raw one, and puts the saved one back (checked). While it guards, a
+// signal that ends the program puts the saved mode back first; SIGTSTP puts
+// it back and stops, SIGCONT in the foreground makes the terminal raw again.
+// Outside the terminal's foreground process group the mode is never changed.
 class RawModeGuard {
 public:
     explicit RawModeGuard(int terminal);
@@ -20,6 +22,6 @@ public:
 private:
     int terminal_;
     termios saved_{};
-    bool savedOk_ = false;
+    bool guarding_ = false;  // the mode is saved and the handlers are in place
     bool applied_ = false;
 };

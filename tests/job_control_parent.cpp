@@ -151,9 +151,10 @@ bool watch(pid_t job, const termios& shellMode)
     if (WIFSTOPPED(status)) {
         termios found{};
         tcgetattr(terminalFd, &found);
-        report("stopped " + std::to_string(WSTOPSIG(status)) + (sameMode(found, shellMode) ? " kept" : " changed"));
         tcsetpgrp(terminalFd, getpgrp());
         tcsetattr(terminalFd, TCSADRAIN, &shellMode);
+        // Once this is read, the shell has its terminal and its mode back.
+        report("stopped " + std::to_string(WSTOPSIG(status)) + (sameMode(found, shellMode) ? " kept" : " changed"));
         return true;
     }
     if (WIFCONTINUED(status)) {

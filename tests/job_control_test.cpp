@@ -98,6 +98,27 @@ TEST(JobControl, KilledAfterBeingStoppedAndPutInTheBackground)
     EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
 }
 
+TEST(JobControl, KilledWhileStoppedItLeavesTheShellsTypingAlone)
+{
+    JobSession job({"--stdin", "/dev/null"}, theProgram());
+    ASSERT_EQ(job.nextReport(), "started");
+    ASSERT_TRUE(job.session().waitForRawMode());
+    job.command("signal " + std::to_string(SIGSTOP));
+    EXPECT_EQ(job.nextReport(), "stopped " + std::to_string(SIGSTOP) + " changed");
+    // The shell has the terminal now; this is typed to it.
+    job.session().type("abc");
+    job.command("signal " + std::to_string(SIGTERM));
+    job.command("signal " + std::to_string(SIGCONT));
+    // Whether the shell sees it continued before it dies is a matter of timing.
+    std::string report = job.nextReport();
+    if (report == "continued") {
+        report = job.nextReport();
+    }
+    EXPECT_EQ(report, "killed " + std::to_string(SIGTERM));
+    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+    EXPECT_EQ(job.session().lineForTheShell(), "abc\n");
+}
+
 TEST(JobControl, InTheBackgroundWithTtouIgnoredLeavesTheModeAlone)
 {
     const TemporaryFile answers{std::string(sampleInput)};

@@ -124,16 +124,21 @@ public:
     std::string lineForTheShell()
     {
         type("\r");
+        std::string line;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (unreadInput() <= 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while ((line.empty() || line.back() != '\n') && std::chrono::steady_clock::now() < deadline) {
+            if (unreadInput() <= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            char chunk[4096];
+            const ssize_t n = read(slave_, chunk, sizeof chunk);
+            if (n <= 0) {
+                break;
+            }
+            line.append(chunk, static_cast<std::size_t>(n));
         }
-        if (unreadInput() <= 0) {
-            return {};
-        }
-        char line[4096];
-        const ssize_t n = read(slave_, line, sizeof line);
-        return n > 0 ? std::string(line, static_cast<std::size_t>(n)) : std::string();
+        return line;
     }
 
     void type(const std::string& bytes) const

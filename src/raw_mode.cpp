@@ -95,6 +95,39 @@ void setModeQuietly(const termios& mode, bool dropInput)
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// The signals the handlers keep out while they run and that the guard holds
+// back while it changes the mode itself. The faults are not among them: one
+// raised while blocked would end the process at once.
+sigset_t asynchronousSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : endingSignals) {
+        if (s != SIGSEGV && s != SIGBUS && s != SIGFPE && s != SIGILL && s != SIGTRAP && s != SIGSYS) {
+            sigaddset(&set, s);
+        }
+    }
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+        sigaddset(&set, s);
+    }
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    return set;
+}
+
+// Made once, before any handler is installed, so that a handler can install
+// one again with nothing but sigaction.
+const sigset_t heldBackSignals = asynchronousSignals();
+
+void install(int signalNumber, void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    action.sa_mask = heldBackSignals;
+    sigaction(signalNumber, &action, nullptr);
+}
+
 extern "C" void restoreAndDie(int signalNumber)
 {
     setModeQuietly(savedMode, true);
@@ -103,8 +136,6 @@ extern "C" void restoreAndDie(int signalNumber)
     // instruction once more).
     raise(signalNumber);
 }
-
-void install(int signalNumber, void (*handler)(int), int flags);
 
 extern "C" void restoreAndStop(int /*signalNumber*/)
 {
@@ -129,35 +160,6 @@ extern "C" void rawAgain(int /*signalNumber*/)
     // and the kernel stops the process if it reads before `fg`.
     setModeQuietly(rawModeWanted, false);
     errno = savedErrno;
-}
-
-// The signals the handlers keep out while they run and that the guard holds
-// back while it changes the mode itself. The faults are not among them: one
-// raised while blocked would end the process at once.
-sigset_t asynchronousSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : endingSignals) {
-        if (s != SIGSEGV && s != SIGBUS && s != SIGFPE && s != SIGILL && s != SIGTRAP && s != SIGSYS) {
-            sigaddset(&set, s);
-        }
-    }
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
-        sigaddset(&set, s);
-    }
-    sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGCONT);
-    return set;
-}
-
-void install(int signalNumber, void (*handler)(int), int flags)
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    action.sa_mask = asynchronousSignals();
-    sigaction(signalNumber, &action, nullptr);
 }
 
 // A signal the parent chose to ignore (nohup) stays ignored.
@@ -197,11 +199,7 @@ void releaseSignals()
 // changes the mode halfway through the guard's own change.
 class SignalsHeldBack {
 public:
-    SignalsHeldBack()
-    {
-        const sigset_t set = asynchronousSignals();
-        sigprocmask(SIG_BLOCK, &set, &previous_);
-    }
+    SignalsHeldBack() { sigprocmask(SIG_BLOCK, &heldBackSignals, &previous_); }
     SignalsHeldBack(const SignalsHeldBack&) = delete;
     SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
     ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }

@@ -71,6 +71,16 @@ inline std::vector<char*> pointersTo(std::vector<std::string>& strings)
     _exit(127);
 }
 
+// A sanitizer build of the program reads its options from the environment.
+inline void sanitizerOptionsInto(std::vector<std::string>& environment)
+{
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) {
+            environment.push_back(std::string(name) + "=" + value);
+        }
+    }
+}
+
 // Forks a child that leads a new session, runs `prepare` (which sets up its
 // standard descriptors; only what is safe after fork), then applies
 // `options` and execs. The child's pid, or -1.

@@ -5,11 +5,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,11 +25,7 @@ const std::string program = SPHERE_PROGRAM;
 std::vector<std::string> environment()
 {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" LOCALE_DIR, "LC_ALL=ru_RU.UTF-8"};
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) {
-            env.push_back(std::string(name) + "=" + value);
-        }
-    }
+    sanitizerOptionsInto(env);
     return env;
 }
 

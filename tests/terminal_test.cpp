@@ -22,16 +22,6 @@ namespace {
 const std::string program = SPHERE_PROGRAM;
 const std::string localeDir = LOCALE_DIR;
 
-// A sanitizer build of the program reads its options from the environment.
-void sanitizerOptionsInto(std::vector<std::string>& env)
-{
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) {
-            env.push_back(std::string(name) + "=" + value);
-        }
-    }
-}
-
 std::vector<std::string> environmentFor(const std::string& locale)
 {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" + localeDir};

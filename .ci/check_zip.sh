@@ -17,6 +17,7 @@ fail() {
     exit 1
 }
 [ -x "$driver" ] || fail "$driver is not built: run cmake --workflow --preset windows first"
+[ -f "$tests/console_mode_probe.exe" ] || fail "$tests/console_mode_probe.exe is not built: run cmake --workflow --preset windows first"
 
 work=$(mktemp -d)
 wine=$(command -v wine64 || command -v wine)
@@ -44,5 +45,5 @@ cmp <(tr -d '\r' <"$work/$top/README.txt") README.md
 # The Russian locales the tests give Wine, where the driver looks for them.
 tests/make_locales.sh "$tests/locales"
 tests/wine_prefix.sh "$wine" start
-SPHERE_EXE=$exe WINE=$wine "$driver"
+SPHERE_EXE=$exe PROBE_EXE=$tests/console_mode_probe.exe WINE=$wine "$driver"
 echo "check_zip: $zip is good"

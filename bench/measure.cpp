@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
 
 #include "../tests/pty_session.h"
@@ -31,7 +29,7 @@ int latency(const std::string& program, const std::string& key, int runs)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        PtySession session({{program}, inherited(), "/dev/null", false});
+        PtySession session({.arguments = {program}, .environment = inherited(), .standardInput = "/dev/null"});
         if (!session.waitForRawMode()) {
             std::fprintf(stderr, "the program never waited for a key\n");
             return 1;
@@ -51,17 +49,13 @@ int latency(const std::string& program, const std::string& key, int runs)
 
 int memory(const std::string& program, const std::string& input)
 {
-    ChildOptions options{{program}, inherited(), input, false};
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        freopen("/dev/null", "w", stdout);
-        execChild(options);
+    const ChildRun run = runWithoutTerminal(
+        {.arguments = {program}, .environment = inherited(), .standardInput = input, .standardOutput = "/dev/null"});
+    if (run.status == -1) {
+        std::fprintf(stderr, "the program could not be run\n");
+        return 1;
     }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
+    std::printf("%ld\n", run.peakResidentKiB);
     return 0;
 }
 

@@ -17,14 +17,17 @@ bool isFunctionCursorOrEditingKey(std::uint16_t virtualKey)
 
 }  // namespace
 
-int keyFromEvent(const ConsoleEvent& event, int (*codeOf)(char16_t))
+std::optional<int> keyFromEvent(const ConsoleEvent& event, int (*codeOf)(char16_t))
 {
     if (event.type != ConsoleEvent::Type::key || !event.keyDown) {
-        return keyPending;
+        return std::nullopt;
     }
     if (event.character != 0) {
         return codeOf(event.character);
     }
     // Shift, Ctrl, Alt, Caps Lock and the like carry nothing: read on.
-    return isFunctionCursorOrEditingKey(event.virtualKey) ? 0 : keyPending;
+    if (isFunctionCursorOrEditingKey(event.virtualKey)) {
+        return 0;
+    }
+    return std::nullopt;
 }

@@ -29,7 +29,7 @@ public:
     {
         for (std::size_t i = 0; i < count; ++i) {
             // Room for CR LF, the longest a byte becomes.
-            if (used_ + 2 > wide_.size() && !drain()) {
+            if (used_ + 2 > wide_.size() && !flush()) {
                 return false;
             }
             const auto byte = static_cast<unsigned char>(text[i]);
@@ -41,7 +41,7 @@ public:
         return true;
     }
 
-    bool drain()
+    bool flush()
     {
         std::size_t done = 0;
         while (done < used_) {
@@ -105,8 +105,10 @@ ConsoleEvent eventOf(const INPUT_RECORD& record)
         return {ConsoleEvent::Type::windowSize, false, 0, 0};
     case MENU_EVENT:
         return {ConsoleEvent::Type::menu, false, 0, 0};
-    default:
+    case FOCUS_EVENT:
         return {ConsoleEvent::Type::focus, false, 0, 0};
+    default:
+        return {ConsoleEvent::Type::other, false, 0, 0};
     }
 }
 
@@ -121,11 +123,24 @@ int readKey(HANDLE input)
         if (count == 0) {
             continue;
         }
-        const int key = keyFromEvent(eventOf(record), codeInInputPage);
-        if (key != keyPending) {
-            return key;
+        if (const auto key = keyFromEvent(eventOf(record), codeInInputPage)) {
+            return *key;
         }
     }
+}
+
+// While the key is awaited: the console whose mode is changed and the mode
+// to put back, for the control handler.
+HANDLE guardedInput = INVALID_HANDLE_VALUE;
+DWORD savedInputMode = 0;
+
+// Ctrl+Break, the console window closing, logoff or shutdown end the
+// program from another thread: the saved mode goes back first, then the
+// default action (the end of the process) goes on.
+BOOL WINAPI restoreOnControl(DWORD /*event*/)
+{
+    SetConsoleMode(guardedInput, savedInputMode);
+    return FALSE;
 }
 
 int waitOnConsole(HANDLE input)
@@ -134,22 +149,32 @@ int waitOnConsole(HANDLE input)
     if (GetConsoleMode(input, &saved) == 0) {
         return -1;
     }
+    guardedInput = input;
+    savedInputMode = saved;
+    SetConsoleCtrlHandler(restoreOnControl, TRUE);
     // Virtual-terminal input off as well, so that arrows arrive as key events.
     const DWORD raw = saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                                   ENABLE_VIRTUAL_TERMINAL_INPUT);
     if (SetConsoleMode(input, raw) == 0) {
+        SetConsoleCtrlHandler(restoreOnControl, FALSE);
         return -1;
     }
     int key = readKey(input);
     if (SetConsoleMode(input, saved) == 0) {
         key = -1;
     }
+    SetConsoleCtrlHandler(restoreOnControl, FALSE);
     // What the key left behind (its release, the rest of a paste) is dropped.
     FlushConsoleInputBuffer(input);
     return key;
 }
 
 }  // namespace
+
+void prepareStandardInput()
+{
+    // Console and file reads on Windows always wait.
+}
 
 void prepareStandardOutput()
 {

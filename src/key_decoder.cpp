@@ -52,11 +52,12 @@ bool isParameterOrIntermediate(unsigned char byte)
     return byte >= 0x20 && byte <= 0x3F;
 }
 
-int feedText(KeyDecoder& decoder, unsigned char byte)
+std::optional<int> feedText(KeyDecoder& decoder, unsigned char byte)
 {
     decoder.text[decoder.textLength++] = byte;
-    const int result = decoder.decoding.decode(decoder.text.data(), decoder.textLength, decoder.decoding.context);
-    if (result == keyPending && decoder.textLength == decoder.text.size()) {
+    const std::optional<int> result =
+        decoder.decoding.decode(decoder.text.data(), decoder.textLength, decoder.decoding.context);
+    if (!result && decoder.textLength == decoder.text.size()) {
         return unmappable;
     }
     decoder.stage = KeyDecoder::Stage::text;
@@ -64,47 +65,47 @@ int feedText(KeyDecoder& decoder, unsigned char byte)
 }
 
 // After ESC, or after the ESC that Alt puts before a sequence.
-int feedAfterEscape(KeyDecoder& decoder, unsigned char byte)
+std::optional<int> feedAfterEscape(KeyDecoder& decoder, unsigned char byte)
 {
     if (byte == '[') {
         decoder.stage = KeyDecoder::Stage::csi;
         decoder.sequenceLength = 0;
-        return keyPending;
+        return std::nullopt;
     }
     if (byte == 'O') {
         decoder.stage = KeyDecoder::Stage::ss3;
         decoder.sequenceLength = 0;
-        return keyPending;
+        return std::nullopt;
     }
     if (decoder.stage == KeyDecoder::Stage::doubleEscape) {
         return escape;
     }
     if (byte == escape) {
         decoder.stage = KeyDecoder::Stage::doubleEscape;
-        return keyPending;
+        return std::nullopt;
     }
     // Alt with a character key: the character is the key.
     return feedText(decoder, byte);
 }
 
-int feedCsi(KeyDecoder& decoder, unsigned char byte)
+std::optional<int> feedCsi(KeyDecoder& decoder, unsigned char byte)
 {
     // The Linux console sends ESC [ [ A to ESC [ [ E for F1 to F5.
     if (decoder.sequenceLength == 0 && byte == '[') {
         decoder.stage = KeyDecoder::Stage::linuxFunction;
-        return keyPending;
+        return std::nullopt;
     }
     ++decoder.sequenceLength;
     // A final byte ends the sequence; anything else but a parameter or an
     // intermediate breaks it off, and the key is still one without a character.
-    return isParameterOrIntermediate(byte) ? keyPending : 0;
+    return isParameterOrIntermediate(byte) ? std::nullopt : std::optional<int>(0);
 }
 
-int feedSs3(KeyDecoder& decoder, unsigned char byte)
+std::optional<int> feedSs3(KeyDecoder& decoder, unsigned char byte)
 {
     ++decoder.sequenceLength;
     // Some terminals put a modifier digit between ESC O and the final byte.
-    return byte >= 0x30 && byte <= 0x3F ? keyPending : 0;
+    return byte >= 0x30 && byte <= 0x3F ? std::nullopt : std::optional<int>(0);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ int keyCodeOf(char32_t character)
     return byte >= 0x80 ? byte - 0x100 : byte;
 }
 
-int decodeUtf8(const unsigned char* bytes, std::size_t count, const void* /*context*/)
+std::optional<int> decodeUtf8(const unsigned char* bytes, std::size_t count, const void* /*context*/)
 {
     const std::size_t length = utf8Length(bytes[0]);
     if (length == 0) {
@@ -134,21 +135,24 @@ int decodeUtf8(const unsigned char* bytes, std::size_t count, const void* /*cont
         }
         character = (character << 6U) | (bytes[i] & 0x3FU);
     }
-    return count < length ? keyPending : keyCodeOf(character);
+    if (count < length) {
+        return std::nullopt;
+    }
+    return keyCodeOf(character);
 }
 
-int decodeSingleByte(const unsigned char* bytes, std::size_t /*count*/, const void* context)
+std::optional<int> decodeSingleByte(const unsigned char* bytes, std::size_t /*count*/, const void* context)
 {
     return static_cast<const signed char*>(context)[bytes[0]];
 }
 
-int feedKey(KeyDecoder& decoder, unsigned char byte)
+std::optional<int> feedKey(KeyDecoder& decoder, unsigned char byte)
 {
     switch (decoder.stage) {
     case KeyDecoder::Stage::start:
         if (byte == escape) {
             decoder.stage = KeyDecoder::Stage::escape;
-            return keyPending;
+            return std::nullopt;
         }
         return feedText(decoder, byte);
     case KeyDecoder::Stage::escape:
@@ -163,14 +167,14 @@ int feedKey(KeyDecoder& decoder, unsigned char byte)
     case KeyDecoder::Stage::text:
         return feedText(decoder, byte);
     }
-    return keyPending;
+    return std::nullopt;
 }
 
-int endKey(const KeyDecoder& decoder)
+std::optional<int> endKey(const KeyDecoder& decoder)
 {
     switch (decoder.stage) {
     case KeyDecoder::Stage::start:
-        return keyPending;
+        return std::nullopt;
     case KeyDecoder::Stage::escape:
     case KeyDecoder::Stage::doubleEscape:
         return escape;
@@ -184,5 +188,5 @@ int endKey(const KeyDecoder& decoder)
     case KeyDecoder::Stage::text:
         return unmappable;  // a character cut short
     }
-    return keyPending;
+    return std::nullopt;
 }

@@ -2,14 +2,15 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 // Turns the bytes a terminal sends for one key press into the key's result:
 // the character's code in code page 866 as a signed 8-bit value, or 0 for a
 // function, cursor or editing key. Bytes are fed one at a time; each byte fed
 // is part of the key it completes, so nothing of a sequence is left over.
+// Where more bytes may follow that belong to the same key, the result is
+// std::nullopt.
 
-// More bytes may follow that belong to the same key.
-inline constexpr int keyPending = -1000;
 // The code of "?": given for a character code page 866 cannot hold.
 inline constexpr int unmappable = '?';
 
@@ -19,15 +20,16 @@ int keyCodeOf(char32_t character);
 
 // How the terminal's character set becomes code page 866: `decode` is given
 // the bytes of what may be one character and returns its code (a signed 8-bit
-// value), `unmappable`, or `keyPending` while a longer run could still be one.
+// value), `unmappable`, or std::nullopt while a longer run could still be one.
+using DecodeText = std::optional<int> (*)(const unsigned char* bytes, std::size_t count, const void* context);
 struct TextDecoding {
-    int (*decode)(const unsigned char* bytes, std::size_t count, const void* context);
+    DecodeText decode;
     const void* context;
 };
 
-int decodeUtf8(const unsigned char* bytes, std::size_t count, const void* context);
+std::optional<int> decodeUtf8(const unsigned char* bytes, std::size_t count, const void* context);
 // `context` points to 256 codes, one for each byte of a single-byte set.
-int decodeSingleByte(const unsigned char* bytes, std::size_t count, const void* context);
+std::optional<int> decodeSingleByte(const unsigned char* bytes, std::size_t count, const void* context);
 
 struct KeyDecoder {
     enum class Stage : unsigned char { start, escape, doubleEscape, csi, linuxFunction, ss3, text };
@@ -39,7 +41,8 @@ struct KeyDecoder {
     std::size_t textLength = 0;
 };
 
-// Feeds one byte; returns the key's result once it is complete, else keyPending.
-int feedKey(KeyDecoder& decoder, unsigned char byte);
-// No further byte came in time: the result of what has arrived.
-int endKey(const KeyDecoder& decoder);
+// Feeds one byte; the key's result once it is complete.
+std::optional<int> feedKey(KeyDecoder& decoder, unsigned char byte);
+// No further byte came in time: the result of what has arrived, std::nullopt
+// if nothing has.
+std::optional<int> endKey(const KeyDecoder& decoder);

@@ -5,6 +5,7 @@
 
 int main()
 {
+    prepareStandardInput();
     prepareStandardOutput();
     runDialogue(std::cin, std::cout);
     return waitForKey();

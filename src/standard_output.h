@@ -6,7 +6,7 @@
 
 // Sits under std::cout while it lives and hands every byte written there to
 // `Writer`, the platform's way of showing the code page 866 texts:
-// `bool put(const char*, std::size_t)` takes bytes, `bool drain()` sends on
+// `bool put(const char*, std::size_t)` takes bytes, `bool flush()` sends on
 // what it holds. Both return false once the output has failed.
 template <class Writer>
 class StandardOutput final : public std::streambuf {
@@ -20,7 +20,7 @@ public:
     // std::cout outlives this object and is flushed once more at exit.
     ~StandardOutput() override
     {
-        writer_.drain();
+        writer_.flush();
         std::cout.rdbuf(previous_);
     }
 
@@ -39,7 +39,7 @@ protected:
         return writer_.put(text, static_cast<std::size_t>(count)) ? count : 0;
     }
 
-    int sync() override { return writer_.drain() ? 0 : -1; }
+    int sync() override { return writer_.flush() ? 0 : -1; }
 
 private:
     Writer writer_;

@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>  // NOLINT(modernize-deprecated-headers): newlocale() is POSIX's, declared here
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,17 +77,18 @@ const std::string& environmentCodeset()
     return codeset;
 }
 
-enum class Kind { utf8, cp866, other };
+// How the texts are brought into a codeset: as they are, by a table, or by iconv.
+enum class CodesetFamily { utf8, cp866, other };
 
-Kind kindOf(const std::string& codeset)
+CodesetFamily familyOf(const std::string& codeset)
 {
     if (codeset == "UTF-8" || codeset.empty() || codeset == "ANSI_X3.4-1968") {
-        return Kind::utf8;
+        return CodesetFamily::utf8;
     }
     if (codeset == "IBM866" || codeset == "CP866") {
-        return Kind::cp866;
+        return CodesetFamily::cp866;
     }
-    return Kind::other;
+    return CodesetFamily::other;
 }
 
 EncodedByte utf8Of(char32_t code)
@@ -157,12 +159,15 @@ bool encodeByIconv(OutputEncoding& output, const std::string& codeset)
 }
 
 // The code page 866 code of what `bytes` decode to from the terminal's set.
-int codeByIconv(iconv_t cd, const unsigned char* bytes, std::size_t count)
+std::optional<int> codeByIconv(iconv_t cd, const unsigned char* bytes, std::size_t count)
 {
     std::array<char, 8> wide{};
     const long size = convert(cd, bytes, count, wide.data(), wide.size());
     if (size < 0) {
-        return errno == EINVAL ? keyPending : unmappable;
+        if (errno == EINVAL) {
+            return std::nullopt;  // the start of a longer character
+        }
+        return unmappable;
     }
     if (size < 4) {
         return unmappable;
@@ -174,7 +179,7 @@ int codeByIconv(iconv_t cd, const unsigned char* bytes, std::size_t count)
     return keyCodeOf(code);
 }
 
-int decodeByIconv(const unsigned char* bytes, std::size_t count, const void* context)
+std::optional<int> decodeByIconv(const unsigned char* bytes, std::size_t count, const void* context)
 {
     // The open descriptor, handed over as the decoding's (const) context.
     return codeByIconv(const_cast<iconv_t>(context), bytes, count);  // NOLINT(*-const-cast)
@@ -184,12 +189,12 @@ OutputEncoding makeOutputEncoding()
 {
     OutputEncoding output{};
     const std::string& codeset = environmentCodeset();
-    const Kind kind = kindOf(codeset);
-    if (kind == Kind::cp866) {
+    const CodesetFamily family = familyOf(codeset);
+    if (family == CodesetFamily::cp866) {
         for (std::size_t i = 0; i < output.size(); ++i) {
             output[i] = {{static_cast<char>(0x80 + i)}, 1};
         }
-    } else if (kind == Kind::utf8 || !encodeByIconv(output, codeset)) {
+    } else if (family == CodesetFamily::utf8 || !encodeByIconv(output, codeset)) {
         for (std::size_t i = 0; i < output.size(); ++i) {
             output[i] = utf8Of(cp866::upperHalf[i]);
         }
@@ -220,11 +225,11 @@ TextDecoding decodingByIconv(const std::string& codeset)
     static ByteCodes codes{};
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(i);
-        const int code = codeByIconv(cd, &byte, 1);
-        if (code == keyPending) {
+        const std::optional<int> code = codeByIconv(cd, &byte, 1);
+        if (!code) {
             return {decodeByIconv, cd};  // kept open for the rest of the run
         }
-        codes[i] = static_cast<signed char>(code);
+        codes[i] = static_cast<signed char>(*code);
     }
     iconv_close(cd);
     return {decodeSingleByte, codes.data()};
@@ -233,14 +238,14 @@ TextDecoding decodingByIconv(const std::string& codeset)
 TextDecoding makeInputDecoding()
 {
     const std::string& codeset = environmentCodeset();
-    switch (kindOf(codeset)) {
-    case Kind::utf8:
+    switch (familyOf(codeset)) {
+    case CodesetFamily::utf8:
         return {decodeUtf8, nullptr};
-    case Kind::cp866: {
+    case CodesetFamily::cp866: {
         static const ByteCodes identity = identityCodes();
         return {decodeSingleByte, identity.data()};
     }
-    case Kind::other:
+    case CodesetFamily::other:
         break;
     }
     return decodingByIconv(codeset);

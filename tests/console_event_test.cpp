@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // Stands in for the console's input code page, here 866.
@@ -16,7 +15,7 @@ using Type = ConsoleEvent::Type;
 struct Case {
     const char* name;
     ConsoleEvent event;
-    int result;
+    std::optional<int> result;  // std::nullopt: the wait reads on
 };
 
 const Case cases[] = {
@@ -42,19 +41,20 @@ const Case cases[] = {
     {"End", {Type::key, true, 0x23, 0}, 0},
     {"Page Up", {Type::key, true, 0x21, 0}, 0},
     {"Page Down", {Type::key, true, 0x22, 0}, 0},
-    {"Shift alone", {Type::key, true, 0x10, 0}, keyPending},
-    {"Ctrl alone", {Type::key, true, 0x11, 0}, keyPending},
-    {"Alt alone", {Type::key, true, 0x12, 0}, keyPending},
-    {"Caps Lock", {Type::key, true, 0x14, 0}, keyPending},
-    {"F13, not among the function keys", {Type::key, true, 0x7C, 0}, keyPending},
-    {"keypad 5 without Num Lock", {Type::key, true, 0x0C, 0}, keyPending},
-    {"Escape without its character", {Type::key, true, 0x1B, 0}, keyPending},
-    {"release of a letter", {Type::key, false, 'A', u'a'}, keyPending},
-    {"release of F1", {Type::key, false, 0x70, 0}, keyPending},
-    {"mouse", {Type::mouse, false, 0, 0}, keyPending},
-    {"focus", {Type::focus, false, 0, 0}, keyPending},
-    {"window size", {Type::windowSize, false, 0, 0}, keyPending},
-    {"menu", {Type::menu, false, 0, 0}, keyPending},
+    {"Shift alone", {Type::key, true, 0x10, 0}, std::nullopt},
+    {"Ctrl alone", {Type::key, true, 0x11, 0}, std::nullopt},
+    {"Alt alone", {Type::key, true, 0x12, 0}, std::nullopt},
+    {"Caps Lock", {Type::key, true, 0x14, 0}, std::nullopt},
+    {"F13, not among the function keys", {Type::key, true, 0x7C, 0}, std::nullopt},
+    {"keypad 5 without Num Lock", {Type::key, true, 0x0C, 0}, std::nullopt},
+    {"Escape without its character", {Type::key, true, 0x1B, 0}, std::nullopt},
+    {"release of a letter", {Type::key, false, 'A', u'a'}, std::nullopt},
+    {"release of F1", {Type::key, false, 0x70, 0}, std::nullopt},
+    {"mouse", {Type::mouse, false, 0, 0}, std::nullopt},
+    {"focus", {Type::focus, false, 0, 0}, std::nullopt},
+    {"an event of a kind unknown here", {Type::other, false, 0, 0}, std::nullopt},
+    {"window size", {Type::windowSize, false, 0, 0}, std::nullopt},
+    {"menu", {Type::menu, false, 0, 0}, std::nullopt},
 };
 
 TEST(ConsoleEvent, TheKeyWaitsRules)

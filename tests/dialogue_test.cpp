@@ -147,7 +147,7 @@ private:
 TEST(Dialogue, FlushesAfterEveryWriteAndBeforeEveryRead)
 {
     FlushRecorder recorder;
-    ReadWatcher watcher("1 2 3\n1\n4 5 6\n2\n", recorder);
+    ReadWatcher watcher(std::string(sampleInput), recorder);
     std::ostream out(&recorder);
     std::istream in(&watcher);
     runDialogue(in, out);

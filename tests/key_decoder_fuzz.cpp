@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #ifndef SPHERE_LIBFUZZER
 #include <filesystem>
 #include <fstream>
@@ -79,19 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (next < size) {
         const std::size_t start = next;
         KeyDecoder decoder{decoding};
-        int key = keyPending;
-        while (key == keyPending && next < size) {
+        std::optional<int> key;
+        while (!key && next < size) {
             key = feedKey(decoder, data[next++]);
         }
-        const bool cutShort = key == keyPending;
+        const bool cutShort = !key;
         if (cutShort) {
             key = endKey(decoder);
         }
-        check(key >= -128 && key <= 127);
+        check(key.has_value() && *key >= -128 && *key <= 127);
         check(next > start && next <= size);
         const std::size_t end = expectedEnd(data, size, start);
         if (end != 0) {
-            check(!cutShort && next == end && key == 0);
+            check(!cutShort && next == end && *key == 0);
         }
     }
     return 0;

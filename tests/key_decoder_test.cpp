@@ -1,6 +1,7 @@
 #include "key_decoder.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,12 +19,12 @@ Decoded decode(const std::string& bytes, TextDecoding decoding = {decodeUtf8, nu
 {
     KeyDecoder decoder{decoding};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int key = feedKey(decoder, static_cast<unsigned char>(bytes[i]));
-        if (key != keyPending) {
-            return {key, i + 1};
+        if (const auto key = feedKey(decoder, static_cast<unsigned char>(bytes[i]))) {
+            return {*key, i + 1};
         }
     }
-    return {endKey(decoder), bytes.size()};
+    // -1000: nothing came at all, which is no key.
+    return {endKey(decoder).value_or(-1000), bytes.size()};
 }
 
 struct Case {
@@ -48,6 +49,7 @@ const Case utf8Cases[] = {
     {"Cyrillic Ё", "\xd0\x81", -16, 2},
     {"box drawing ╬", "\xe2\x95\xac", 0xCE - 256, 3},
     {"no-break space", "\xc2\xa0", -1, 2},
+    {"U+0080, which the page lacks", "\xc2\x80", '?', 2},
     {"no code in the page: €", "\xe2\x82\xac", '?', 3},
     {"no code in the page: emoji", "\xf0\x9f\x98\x80", '?', 4},
     {"stray continuation byte", "\x80", '?', 1},
@@ -68,6 +70,7 @@ const Case utf8Cases[] = {
     {"Shift+F1 of old xterm", "\x1bO2P", 0, 4},
     {"Linux console F1", "\x1b[[A", 0, 4},
     {"Linux console F5", "\x1b[[E", 0, 4},
+    {"Linux console F1 then more bytes", "\x1b[[Axyz", 0, 4},
     {"Alt+arrow as ESC ESC [", "\x1b\x1b[D", 0, 4},
     {"Alt+letter", "\x1bx", 'x', 2},
     {"Alt+Cyrillic", "\x1b\xd1\x8f", -17, 3},
@@ -75,6 +78,7 @@ const Case utf8Cases[] = {
     {"Alt+O", "\x1bO", 'O', 2},
     {"Escape twice", "\x1b\x1b", 27, 2},
     {"Escape three times", "\x1b\x1b\x1b", 27, 3},
+    {"Escape twice then a letter", "\x1b\x1bx", 27, 3},
     {"sequence cut short", "\x1b[1;5", 0, 5},
     {"sequence broken by a control", "\x1b[1\r", 0, 4},
     {"a key then more bytes", "ab", 'a', 1},
@@ -108,9 +112,9 @@ TEST(KeyDecoder, SingleByteTerminalUsesItsTable)
 }
 
 // A text decoder that never completes a character still ends the key.
-int neverComplete(const unsigned char*, std::size_t, const void*)
+std::optional<int> neverComplete(const unsigned char*, std::size_t, const void*)
 {
-    return keyPending;
+    return std::nullopt;
 }
 
 TEST(KeyDecoder, GivesUpOnAnEndlessCharacter)
@@ -118,6 +122,12 @@ TEST(KeyDecoder, GivesUpOnAnEndlessCharacter)
     const Decoded d = decode(std::string(20, 'x'), {neverComplete, nullptr});
     EXPECT_EQ(d.key, '?');
     EXPECT_EQ(d.consumed, 8U);
+}
+
+TEST(KeyDecoder, NothingFedIsNoKey)
+{
+    const KeyDecoder decoder{{decodeUtf8, nullptr}};
+    EXPECT_EQ(endKey(decoder), std::nullopt);
 }
 
 TEST(KeyDecoder, ConsumesALongSequenceWhole)

@@ -12,50 +12,19 @@
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
-struct ChildOptions {
-    std::vector<std::string> arguments;  // the program first
-    std::vector<std::string> environment;
-    std::string standardInput;  // a file to read instead of the terminal
-    bool ignoreHangup = false;
-};
+#include "child_process.h"
 
-inline std::vector<char*> pointersTo(std::vector<std::string>& strings)
+inline bool sameMode(const termios& a, const termios& b)
 {
-    std::vector<char*> pointers;
-    for (auto& s : strings) {
-        pointers.push_back(s.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// In the child after fork: only what is safe there, then exec.
-[[noreturn]] inline void execChild(ChildOptions& options)
-{
-    if (!options.standardInput.empty()) {
-        const int in = open(options.standardInput.c_str(), O_RDONLY);
-        if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
-            _exit(126);
-        }
-        close(in);
-    }
-    if (options.ignoreHangup) {
-        signal(SIGHUP, SIG_IGN);
-    }
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    auto argv = pointersTo(options.arguments);
-    auto envp = pointersTo(options.environment);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 class PtySession {
@@ -71,15 +40,12 @@ public:
         tcgetattr(slave_, &initialMode_);
         fcntl(master_, F_SETFD, FD_CLOEXEC);
         fcntl(slave_, F_SETFD, FD_CLOEXEC);
-        child_ = fork();
-        if (child_ == 0) {
-            setsid();
+        child_ = startChild(std::move(options), [this] {
             ioctl(slave_, TIOCSCTTY, 0);
             dup2(slave_, STDIN_FILENO);
             dup2(slave_, STDOUT_FILENO);
             dup2(slave_, STDERR_FILENO);
-            execChild(options);
-        }
+        });
     }
 
     PtySession(const PtySession&) = delete;
@@ -112,6 +78,19 @@ public:
         return true;
     }
 
+    // Reads what the program shows until `seen(screen)` holds.
+    template <class Seen>
+    bool waitUntil(Seen seen, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!seen(screen_)) {
+            if (!readSome(deadline)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The program has put the terminal into its raw mode for the key wait.
     bool waitForRawMode(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
@@ -124,6 +103,42 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
+    }
+
+    // The terminal is in `wanted` again; false if not within `limit`.
+    bool waitForMode(const termios& wanted, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            termios now{};
+            if (tcgetattr(slave_, &now) == 0 && sameMode(now, wanted)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
+    // What the shell reads when the user now presses Enter: whatever was
+    // left in the terminal, then the line end. Needs the terminal cooked.
+    std::string lineForTheShell()
+    {
+        type("\r");
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while ((line.empty() || line.back() != '\n') && std::chrono::steady_clock::now() < deadline) {
+            if (unreadInput() <= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            char chunk[4096];
+            const ssize_t n = read(slave_, chunk, sizeof chunk);
+            if (n <= 0) {
+                break;
+            }
+            line.append(chunk, static_cast<std::size_t>(n));
+        }
+        return line;
     }
 
     void type(const std::string& bytes) const
@@ -151,7 +166,7 @@ public:
             if (done == child_) {
                 exited_ = true;
                 exitedAt_ = std::chrono::steady_clock::now();
-                drain();
+                readRemainingOutput();
                 return status;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
@@ -210,7 +225,7 @@ private:
         return true;
     }
 
-    void drain()
+    void readRemainingOutput()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
         while (master_ >= 0 && readSome(deadline)) {
@@ -234,22 +249,3 @@ private:
     std::size_t searchFrom_ = 0;
     std::chrono::steady_clock::time_point exitedAt_{};
 };
-
-// The exit code when the program ended normally, else how it ended.
-inline std::string ending(int status)
-{
-    if (status == -1) {
-        return "still running";
-    }
-    if (WIFSIGNALED(status)) {
-        return "killed by signal " + std::to_string(WTERMSIG(status));
-    }
-    return std::to_string(WEXITSTATUS(status));
-}
-
-inline bool sameMode(const termios& a, const termios& b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
-           cfgetospeed(&a) == cfgetospeed(&b);
-}

@@ -1,18 +1,19 @@
 // The built program, run as a user runs it: in a real pseudo-terminal, in
 // real locales, and without any terminal at all.
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
+#include <ostream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "cp866_text.h"
+#include "job_session.h"
 #include "pty_session.h"
 #include "sample_run.h"
 
@@ -20,16 +21,6 @@ namespace {
 
 const std::string program = SPHERE_PROGRAM;
 const std::string localeDir = LOCALE_DIR;
-
-// A sanitizer build of the program reads its options from the environment.
-void sanitizerOptionsInto(std::vector<std::string>& env)
-{
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) {
-            env.push_back(std::string(name) + "=" + value);
-        }
-    }
-}
 
 std::vector<std::string> environmentFor(const std::string& locale)
 {
@@ -43,7 +34,7 @@ std::vector<std::string> environmentFor(const std::string& locale)
 
 ChildOptions optionsFor(const std::string& locale, const std::string& standardInput = "")
 {
-    return {{program}, environmentFor(locale), standardInput, false};
+    return {.arguments = {program}, .environment = environmentFor(locale), .standardInput = standardInput};
 }
 
 std::vector<std::string> linesOf(const std::string& screen)
@@ -57,29 +48,14 @@ std::vector<std::string> linesOf(const std::string& screen)
     return lines;
 }
 
-const std::vector<std::string> sampleScreen = {
-    "",
-    utf8(u8"\t Сфера1:"),
-    utf8(u8"Введите координаты центра \t1 2 3"),
-    utf8(u8"Введите радиус \t1"),
-    "",
-    utf8(u8"\t Сфера2:"),
-    utf8(u8"Введите координаты центра \t4 5 6"),
-    utf8(u8"Введите радиус \t2"),
-    "",
-    utf8(u8"\tВывод данных о сфере1"),
-    utf8(u8"Сфера с координатами центра \t1 2 3"),
-    utf8(u8"и радиусом \t1"),
-    utf8(u8"Объем сферы =4.18879"),
-    utf8(u8"Площадь поверхности =12.5664"),
-    "",
-    utf8(u8"\tВывод данных о сфере2"),
-    utf8(u8"Сфера с координатами центра \t4 5 6"),
-    utf8(u8"и радиусом \t2"),
-    utf8(u8"Объем сферы =33.5103"),
-    utf8(u8"Площадь поверхности =50.2655"),
-    "",  // the cursor stands at the start of line 21
-};
+std::vector<std::string> sampleScreenLines()
+{
+    std::vector<std::string> lines;
+    for (const auto line : sampleScreen) {
+        lines.push_back(utf8(line));
+    }
+    return lines;
+}
 
 TEST(Terminal, SampleSessionTypedPromptByPrompt)
 {
@@ -96,7 +72,7 @@ TEST(Terminal, SampleSessionTypedPromptByPrompt)
     ASSERT_TRUE(session.waitForRawMode()) << session.screen();
     session.type("\r");
     EXPECT_EQ(ending(session.waitForExit()), "13");
-    EXPECT_EQ(linesOf(session.screen()), sampleScreen);
+    EXPECT_EQ(linesOf(session.screen()), sampleScreenLines());
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
     EXPECT_EQ(session.unreadInput(), 0);
 }
@@ -118,12 +94,24 @@ TEST(Terminal, AllNumbersOnOneLineAnswerEveryPrompt)
     EXPECT_EQ(lines[6], utf8(u8"\tВывод данных о сфере1"));
 }
 
+using namespace std::chrono_literals;
+
 struct KeyCase {
     const char* name;
     const char* locale;
     std::string typed;
     int exitStatus;  // the key's code modulo 256, as the shell sees it
+    // Typed after a pause, as a slow link delivers the rest of a sequence.
+    std::chrono::milliseconds pause = 0ms;
+    std::string typedLater = {};
+    // What arrives after the wait has ended reaches the shell.
+    std::string leftForTheShell = {};
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.name << " in " << c.locale;
+}
 
 const KeyCase keyCases[] = {
     {"Enter", "ru_RU.UTF-8", "\r", 13},
@@ -131,6 +119,9 @@ const KeyCase keyCases[] = {
     {"Space", "ru_RU.UTF-8", " ", 32},
     {"Latin letter", "ru_RU.UTF-8", "q", 'q'},
     {"arrow up", "ru_RU.UTF-8", "\x1b[A", 0},
+    {"arrow up, its bytes 10 ms apart", "ru_RU.UTF-8", "\x1b", 0, 10ms, "[A"},
+    // Too slow to be one key; the man page says what is discarded.
+    {"Escape, then [A 300 ms later", "ru_RU.UTF-8", "\x1b", 27, 300ms, "[A", "[A"},
     {"arrow in application mode", "ru_RU.UTF-8", "\x1bOB", 0},
     {"F1", "ru_RU.UTF-8", "\x1bOP", 0},
     {"F5", "ru_RU.UTF-8", "\x1b[15~", 0},
@@ -139,37 +130,88 @@ const KeyCase keyCases[] = {
     {"a held arrow key", "ru_RU.UTF-8", "\x1b[C\x1b[C\x1b[C\x1b[C", 0},
     {"Ctrl+C", "ru_RU.UTF-8", "\x03", 3},
     {"Ctrl+Z", "ru_RU.UTF-8", "\x1a", 26},
-    {"Ctrl+\\", "ru_RU.UTF-8", "\x1c", 28},
+    {"Ctrl+backslash", "ru_RU.UTF-8", "\x1c", 28},
     {"Alt+x", "ru_RU.UTF-8", "\x1bx", 'x'},
     {"a paste: its first character", "ru_RU.UTF-8", "abc", 'a'},
-    {"Cyrillic я", "ru_RU.UTF-8", "\xd1\x8f", 239},
-    {"Cyrillic Ё", "ru_RU.UTF-8", "\xd0\x81", 240},
-    {"Cyrillic А", "ru_RU.UTF-8", "\xd0\x90", 128},
-    {"a character with no code: €", "ru_RU.UTF-8", "\xe2\x82\xac", '?'},
+    {"Cyrillic ya (я)", "ru_RU.UTF-8", "\xd1\x8f", 239},
+    {"Cyrillic Yo (Ё)", "ru_RU.UTF-8", "\xd0\x81", 240},
+    {"Cyrillic A (А)", "ru_RU.UTF-8", "\xd0\x90", 128},
+    {"a character with no code: euro (€)", "ru_RU.UTF-8", "\xe2\x82\xac", '?'},
     {"C locale: a UTF-8 terminal", "C", "\xd1\x8f", 239},
-    {"KOI8-R я", "ru_RU.KOI8-R", "\xd1", 239},
-    {"KOI8-R Ё", "ru_RU.KOI8-R", "\xb3", 240},
-    {"CP1251 я", "ru_RU.CP1251", "\xff", 239},
-    {"CP1251 А", "ru_RU.CP1251", "\xc0", 128},
-    {"CP866 я", "ru_RU.IBM866", "\xef", 239},
-    {"ISO-8859-5 я", "ru_RU.ISO-8859-5", "\xef", 239},
+    {"KOI8-R ya", "ru_RU.KOI8-R", "\xd1", 239},
+    {"KOI8-R Yo", "ru_RU.KOI8-R", "\xb3", 240},
+    {"CP1251 ya", "ru_RU.CP1251", "\xff", 239},
+    {"CP1251 A", "ru_RU.CP1251", "\xc0", 128},
+    {"CP866 ya", "ru_RU.IBM866", "\xef", 239},
+    {"ISO-8859-5 ya", "ru_RU.ISO-8859-5", "\xef", 239},
     {"KOI8-R arrow", "ru_RU.KOI8-R", "\x1b[D", 0},
+    {"GB18030 ya", "zh_CN.GB18030", "\xa7\xf1", 239},
+    {"GB18030 a Latin letter", "zh_CN.GB18030", "q", 'q'},
+    {"GB18030 arrow", "zh_CN.GB18030", "\x1b[A", 0},
 };
 
-TEST(Terminal, KeyCodes)
+// Types the case's bytes; when the first of them went.
+std::chrono::steady_clock::time_point press(PtySession& session, const KeyCase& c)
 {
-    for (const auto& c : keyCases) {
-        SCOPED_TRACE(c.name);
-        // Standard input has ended at once: the key still comes from the terminal.
-        PtySession session(optionsFor(c.locale, "/dev/null"));
-        ASSERT_TRUE(session.waitForRawMode()) << session.screen();
-        session.type(c.typed);
-        EXPECT_EQ(ending(session.waitForExit()), std::to_string(c.exitStatus));
-        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
-        // Nothing of the key, nor of what came with it, is left for the shell.
+    const auto pressed = std::chrono::steady_clock::now();
+    session.type(c.typed);
+    if (!c.typedLater.empty()) {
+        std::this_thread::sleep_for(c.pause);
+        session.type(c.typedLater);
+    }
+    return pressed;
+}
+
+// The wait has ended when the terminal is back in its mode: well within half
+// a second of the key, a lone Escape too (this bounds, it does not measure).
+void expectTheWaitEndedSoon(PtySession& session, std::chrono::steady_clock::time_point pressed)
+{
+    ASSERT_TRUE(session.waitForMode(session.initialMode(), 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 500ms);
+}
+
+// Nothing of the key, nor of what came with it before the wait ended, is
+// left for the shell.
+void expectLeftForTheShell(PtySession& session, const KeyCase& c)
+{
+    if (c.leftForTheShell.empty()) {
         EXPECT_EQ(session.unreadInput(), 0);
     }
+    EXPECT_EQ(session.lineForTheShell(), c.leftForTheShell + "\n");
 }
+
+class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
+{
+    const KeyCase& c = GetParam();
+    // Standard input has ended at once: the key still comes from the terminal.
+    PtySession session(optionsFor(c.locale, "/dev/null"));
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+    const auto pressed = press(session, c);
+    expectTheWaitEndedSoon(session, pressed);
+    EXPECT_EQ(ending(session.waitForExit()), std::to_string(c.exitStatus));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+    expectLeftForTheShell(session, c);
+}
+
+// The same as the job of a shell with job control, in a process group of
+// its own.
+TEST_P(KeyCodes, AsAJobEndTheWaitAndLeaveTheTerminalAsItWas)
+{
+    const KeyCase& c = GetParam();
+    JobSession job({"--stdin", "/dev/null"}, optionsFor(c.locale));
+    ASSERT_EQ(job.nextReport(), "started");
+    ASSERT_TRUE(job.session().waitForRawMode()) << job.session().screen();
+    const auto pressed = press(job.session(), c);
+    expectTheWaitEndedSoon(job.session(), pressed);
+    EXPECT_EQ(job.nextReport(), "exited " + std::to_string(c.exitStatus));
+    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+    expectLeftForTheShell(job.session(), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, KeyCodes, ::testing::ValuesIn(keyCases),
+                         [](const auto& row) { return testNameOf(row.param.name); });
 
 TEST(Terminal, KeysTypedBeforeTheWaitDoNotAnswerIt)
 {
@@ -183,16 +225,66 @@ TEST(Terminal, KeysTypedBeforeTheWaitDoNotAnswerIt)
     EXPECT_EQ(session.unreadInput(), 0);
 }
 
-TEST(Terminal, SignalsFromOutsideRestoreTheModeBeforeDeath)
+class FatalSignals : public ::testing::TestWithParam<int> {};
+
+TEST_P(FatalSignals, RestoreTheModeBeforeDeath)
 {
-    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-        SCOPED_TRACE(signalNumber);
-        PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
-        ASSERT_TRUE(session.waitForRawMode());
-        kill(session.pid(), signalNumber);
-        EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(signalNumber));
-        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
-    }
+    const int signalNumber = GetParam();
+    PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
+    ASSERT_TRUE(session.waitForRawMode());
+    kill(session.pid(), signalNumber);
+    EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(signalNumber));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+TEST_P(FatalSignals, AsAJobRestoreTheModeBeforeDeath)
+{
+    const int signalNumber = GetParam();
+    JobSession job({"--stdin", "/dev/null"}, optionsFor("ru_RU.UTF-8"));
+    ASSERT_EQ(job.nextReport(), "started");
+    ASSERT_TRUE(job.session().waitForRawMode());
+    job.command("signal " + std::to_string(signalNumber));
+    EXPECT_EQ(job.nextReport(), "killed " + std::to_string(signalNumber));
+    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+}
+
+// Every signal whose default action ends the process, the faults too, as
+// `kill` sends them.
+INSTANTIATE_TEST_SUITE_P(Terminal, FatalSignals,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
+                                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+                                           SIGILL, SIGTRAP, SIGSYS, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX),
+                         [](const auto& row) {
+                             return row.param >= SIGRTMIN ? "RT" + std::to_string(row.param - SIGRTMIN)
+                                                          : testNameOf(sigabbrev_np(row.param));
+                         });
+
+TEST(Terminal, ASignalTheParentIgnoresStaysIgnored)
+{
+    ChildOptions options = optionsFor("ru_RU.UTF-8", "/dev/null");
+    options.ignoreHangup = true;  // as under nohup
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForRawMode());
+    kill(session.pid(), SIGHUP);
+    usleep(50000);  // time to be delivered: it must not end the wait
+    session.type("k");
+    EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+TEST(Terminal, AFatalSignalWhileStoppedLeavesNothingTyped)
+{
+    PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
+    ASSERT_TRUE(session.waitForRawMode());
+    kill(session.pid(), SIGSTOP);
+    usleep(20000);
+    session.type("abc");
+    // `kill PID` of a stopped program: SIGTERM, then SIGCONT.
+    kill(session.pid(), SIGTERM);
+    kill(session.pid(), SIGCONT);
+    EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(SIGTERM));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+    EXPECT_EQ(session.lineForTheShell(), "\n");
 }
 
 TEST(Terminal, StoppedAndContinuedTheWaitGoesOn)
@@ -218,68 +310,23 @@ TEST(Terminal, HangupWhileWaitingEndsWithMinusOne)
 }
 
 // The program run as `setsid sphere <file`: no terminal anywhere.
-struct Detached {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Detached runDetached(std::vector<std::string> environment, const std::string& input,
+ChildRun runDetached(std::vector<std::string> environment, const std::string& input,
                      std::vector<std::string> arguments = {})
 {
-    char inputPath[] = "/tmp/sphere-input-XXXXXX";
-    const int inputFile = mkstemp(inputPath);
-    if (inputFile < 0 || write(inputFile, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-        return {-1, {}, {}};
-    }
-    close(inputFile);
-    int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
-        return {-1, {}, {}};
+    const TemporaryFile inputFile(input);
+    if (!inputFile.ok()) {
+        return {};
     }
     arguments.insert(arguments.begin(), program);
-    ChildOptions options{arguments, std::move(environment), inputPath, false};
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        close(out[0]);
-        close(err[0]);
-        execChild(options);
-    }
-    close(out[1]);
-    close(err[1]);
-    Detached result{-1, {}, {}};
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
-    while (open > 0 && poll(fds, 2, 10000) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP)) != 0) {
-                char chunk[4096];
-                const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
-                if (n > 0) {
-                    sinks[i]->append(chunk, static_cast<std::size_t>(n));
-                } else {
-                    close(fds[i].fd);
-                    fds[i].fd = -1;
-                    --open;
-                }
-            }
-        }
-    }
-    waitpid(child, &result.status, 0);
-    unlink(inputPath);
-    return result;
+    return runWithoutTerminal(
+        {.arguments = arguments, .environment = std::move(environment), .standardInput = inputFile.path()});
 }
 
 const std::string sampleOutput = utf8(sampleTranscript);
 
 TEST(WithoutTerminal, EndsAtOnceWithMinusOneAndWritesEveryText)
 {
-    const Detached run = runDetached(environmentFor(""), std::string(sampleInput), {"--help", "-v"});
+    const ChildRun run = runDetached(environmentFor(""), std::string(sampleInput), {"--help", "-v"});
     EXPECT_EQ(ending(run.status), "255");
     EXPECT_EQ(run.out, sampleOutput);
     EXPECT_EQ(run.err, "");
@@ -287,63 +334,75 @@ TEST(WithoutTerminal, EndsAtOnceWithMinusOneAndWritesEveryText)
 
 TEST(WithoutTerminal, AFullDiskDoesNotStopTheDialogue)
 {
-    ChildOptions options{{program}, environmentFor("ru_RU.UTF-8"), "/dev/null", false};
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        const int full = open("/dev/full", O_WRONLY);  // every write fails with ENOSPC
-        dup2(full, STDOUT_FILENO);
-        close(full);
-        execChild(options);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(ending(status), "255");
+    // Every write to /dev/full fails with ENOSPC.
+    const ChildRun run = runWithoutTerminal({.arguments = {program},
+                                             .environment = environmentFor("ru_RU.UTF-8"),
+                                             .standardInput = "/dev/null",
+                                             .standardOutput = "/dev/full"});
+    EXPECT_EQ(ending(run.status), "255");
 }
 
+const std::string locpath = "LOCPATH=" + localeDir;
+const std::string utf8Sphere = "\xd0\xa1\xd1\x84\xd0\xb5\xd1\x80\xd0\xb0";
+
 struct LocaleCase {
+    const char* name;
     std::vector<std::string> environment;
     const char* codeset;   // what the texts must arrive in
     std::string sphereIn;  // "Сфера" in that codeset, written out by hand
 };
 
-TEST(WithoutTerminal, WritesTheTextsInTheLocalesCharacterSet)
+void PrintTo(const LocaleCase& c, std::ostream* out)
 {
-    const std::string locpath = "LOCPATH=" + localeDir;
-    const std::string utf8Sphere = "\xd0\xa1\xd1\x84\xd0\xb5\xd1\x80\xd0\xb0";
-    const LocaleCase cases[] = {
-        {{locpath, "LC_ALL=ru_RU.UTF-8"}, "UTF-8", utf8Sphere},
-        {{locpath, "LC_ALL=ru_RU.KOI8-R"}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
-        {{locpath, "LC_ALL=ru_RU.CP1251"}, "CP1251", "\xd1\xf4\xe5\xf0\xe0"},
-        {{locpath, "LC_ALL=ru_RU.IBM866"}, "IBM866", "\x91\xe4\xa5\xe0\xa0"},
-        {{locpath, "LC_ALL=ru_RU.ISO-8859-5"}, "ISO-8859-5", "\xc1\xe4\xd5\xe0\xd0"},
-        // LC_CTYPE decides, whatever LANG says.
-        {{locpath, "LANG=ru_RU.UTF-8", "LC_CTYPE=ru_RU.KOI8-R"}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
-        {{locpath, "LANG=ru_RU.CP1251"}, "CP1251", "\xd1\xf4\xe5\xf0\xe0"},
-        // An empty variable counts as unset.
-        {{locpath, "LANG=ru_RU.KOI8-R", "LC_CTYPE=", "LC_ALL="}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
-        {{locpath, "LC_ALL=ru_RU.utf8"}, "UTF-8", utf8Sphere},
-        // The C locale, no locale at all, or one that is not installed: UTF-8.
-        {{"LC_ALL=C"}, "UTF-8", utf8Sphere},
-        {{"LC_ALL=POSIX"}, "UTF-8", utf8Sphere},
-        {{}, "UTF-8", utf8Sphere},
-        {{locpath, "LC_ALL=xx_XX.KOI8-R"}, "UTF-8", utf8Sphere},
-    };
-    for (const auto& c : cases) {
-        std::string described;
-        for (const auto& variable : c.environment) {
-            described += variable + " ";
-        }
-        SCOPED_TRACE(described);
-        auto environment = c.environment;
-        sanitizerOptionsInto(environment);
-        const Detached run = runDetached(environment, std::string(sampleInput));
-        EXPECT_EQ(ending(run.status), "255");
-        // Numbers keep "." even where the locale's own decimal point is ",".
-        EXPECT_EQ(run.out, convertWithIconv(sampleOutput, c.codeset, "UTF-8"));
-        EXPECT_NE(run.out.find(c.sphereIn + "1:"), std::string::npos);
-        EXPECT_EQ(run.err, "");
+    for (const auto& variable : c.environment) {
+        *out << variable << " ";
     }
 }
+
+const LocaleCase localeCases[] = {
+    {"UTF-8", {locpath, "LC_ALL=ru_RU.UTF-8"}, "UTF-8", utf8Sphere},
+    {"KOI8-R", {locpath, "LC_ALL=ru_RU.KOI8-R"}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
+    {"CP1251", {locpath, "LC_ALL=ru_RU.CP1251"}, "CP1251", "\xd1\xf4\xe5\xf0\xe0"},
+    {"IBM866", {locpath, "LC_ALL=ru_RU.IBM866"}, "IBM866", "\x91\xe4\xa5\xe0\xa0"},
+    {"ISO-8859-5", {locpath, "LC_ALL=ru_RU.ISO-8859-5"}, "ISO-8859-5", "\xc1\xe4\xd5\xe0\xd0"},
+    // LC_CTYPE decides, whatever LANG says.
+    {"LC_CTYPE over LANG", {locpath, "LANG=ru_RU.UTF-8", "LC_CTYPE=ru_RU.KOI8-R"}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
+    {"LC_ALL over LC_CTYPE",
+     {locpath, "LC_CTYPE=ru_RU.UTF-8", "LC_ALL=ru_RU.KOI8-R"},
+     "KOI8-R",
+     "\xf3\xc6\xc5\xd2\xc1"},
+    // A multi-byte set other than UTF-8.
+    {"GB18030", {locpath, "LC_ALL=zh_CN.GB18030"}, "GB18030", "\xa7\xb3\xa7\xe6\xa7\xd6\xa7\xe2\xa7\xd1"},
+    {"LANG alone", {locpath, "LANG=ru_RU.CP1251"}, "CP1251", "\xd1\xf4\xe5\xf0\xe0"},
+    // An empty variable counts as unset.
+    {"empty variables count as unset",
+     {locpath, "LANG=ru_RU.KOI8-R", "LC_CTYPE=", "LC_ALL="},
+     "KOI8-R",
+     "\xf3\xc6\xc5\xd2\xc1"},
+    {"codeset written utf8", {locpath, "LC_ALL=ru_RU.utf8"}, "UTF-8", utf8Sphere},
+    // The C locale, no locale at all, or one that is not installed: UTF-8.
+    {"C", {"LC_ALL=C"}, "UTF-8", utf8Sphere},
+    {"POSIX", {"LC_ALL=POSIX"}, "UTF-8", utf8Sphere},
+    {"no locale", {}, "UTF-8", utf8Sphere},
+    {"a locale not installed", {locpath, "LC_ALL=xx_XX.KOI8-R"}, "UTF-8", utf8Sphere},
+};
+
+class Locales : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(Locales, TheTextsArriveInTheLocalesCharacterSet)
+{
+    const LocaleCase& c = GetParam();
+    auto environment = c.environment;
+    sanitizerOptionsInto(environment);
+    const ChildRun run = runDetached(environment, std::string(sampleInput));
+    EXPECT_EQ(ending(run.status), "255");
+    // Numbers keep "." even where the locale's own decimal point is ",".
+    EXPECT_EQ(run.out, convertWithIconv(sampleOutput, c.codeset, "UTF-8"));
+    EXPECT_NE(run.out.find(c.sphereIn + "1:"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(WithoutTerminal, Locales, ::testing::ValuesIn(localeCases),
+                         [](const auto& row) { return testNameOf(row.param.name); });
 
 }  // namespace

@@ -20,6 +20,11 @@ set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 set_tests_properties(unit_tests PROPERTIES FIXTURES_REQUIRED wine)
 
+# Runs the program on its console and reports whether the console's input
+# mode survives the program's end; the end-to-end tests use it.
+add_executable(console_mode_probe console_mode_probe.cpp)
+target_link_libraries(console_mode_probe PRIVATE sphere_warnings)
+
 # The Russian locale Wine runs in, so that it gives the console code page 866.
 set(locale_dir ${CMAKE_CURRENT_BINARY_DIR}/locales)
 add_test(NAME make_locales COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/make_locales.sh ${locale_dir})
@@ -40,4 +45,4 @@ ExternalProject_Add(wine_driver
 add_test(NAME wine_terminal_tests COMMAND ${host_build}/wine_tests)
 set_tests_properties(wine_terminal_tests PROPERTIES
     FIXTURES_REQUIRED "wine;locales"
-    ENVIRONMENT "SPHERE_EXE=$<TARGET_FILE:sphere>;WINE=${CMAKE_CROSSCOMPILING_EMULATOR}")
+    ENVIRONMENT "SPHERE_EXE=$<TARGET_FILE:sphere>;PROBE_EXE=$<TARGET_FILE:console_mode_probe>;WINE=${CMAKE_CROSSCOMPILING_EMULATOR}")

@@ -3,16 +3,17 @@
 // a Windows console. SPHERE_EXE and WINE name the program and Wine.
 
 #include <cstdlib>
+#include <ostream>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "cp866_text.h"
 #include "pty_session.h"
+#include "rendered_screen.h"
 #include "sample_run.h"
 
 namespace {
@@ -24,6 +25,7 @@ std::string fromEnvironment(const char* name)
 }
 
 const std::string exe = fromEnvironment("SPHERE_EXE");
+const std::string probe = fromEnvironment("PROBE_EXE");
 const std::string wine = fromEnvironment("WINE");
 
 // A Russian UTF-8 locale, so that Wine gives the console code page 866.
@@ -38,12 +40,11 @@ std::vector<std::string> wineEnvironment()
     return env;
 }
 
-// What the screen reads, without the cursor movements and colours Wine's
-// console sends along: each run of them stands for at most some spacing.
-std::string readable(const std::string& screen)
+// What the screen says, with the cursor movements and colours taken out.
+std::string withoutControls(const std::string& screen)
 {
-    static const std::regex control("\x1b\\[[0-9;?]*[A-Za-z]");
-    return std::regex_replace(screen, control, " ");
+    static const std::regex control("\x1b\\[[0-9;?]*[A-Za-z]|\r");
+    return std::regex_replace(screen, control, "");
 }
 
 class WineProgram : public ::testing::Test {
@@ -57,34 +58,12 @@ protected:
 
 TEST_F(WineProgram, PipedWritesCodePage866WithCrLfAndEndsWithMinusOne)
 {
-    char inputPath[] = "/tmp/sphere-wine-input-XXXXXX";
-    const int inputFile = mkstemp(inputPath);
-    ASSERT_GE(inputFile, 0);
-    const std::string input(sampleInput);
-    ASSERT_EQ(write(inputFile, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(inputFile);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    ChildOptions options{{wine, exe}, wineEnvironment(), inputPath, false};
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();  // no terminal, so Wine gives the program no console
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execChild(options);
-    }
-    close(out[1]);
-    std::string bytes;
-    char chunk[4096];
-    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) {
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    unlink(inputPath);
-
-    EXPECT_EQ(ending(status), "255");
+    const TemporaryFile input{std::string(sampleInput)};
+    ASSERT_TRUE(input.ok());
+    // No terminal, so Wine gives the program no console.
+    const ChildRun run =
+        runWithoutTerminal({.arguments = {wine, exe}, .environment = wineEnvironment(), .standardInput = input.path()});
+    EXPECT_EQ(ending(run.status), "255");
     // The same texts as anywhere, with the host's CR LF line endings.
     std::u8string expected;
     for (const char8_t c : sampleTranscript) {
@@ -93,7 +72,7 @@ TEST_F(WineProgram, PipedWritesCodePage866WithCrLfAndEndsWithMinusOne)
         }
         expected += c;
     }
-    EXPECT_EQ(bytes, toCp866(expected));
+    EXPECT_EQ(run.out, toCp866(expected));
 }
 
 constexpr auto wineStart = std::chrono::seconds(60);
@@ -104,7 +83,7 @@ constexpr auto wineStart = std::chrono::seconds(60);
 
 TEST_F(WineProgram, AtATerminalTheDialogueIsReadable)
 {
-    PtySession session({{wine, exe}, wineEnvironment(), "", false});
+    PtySession session({.arguments = {wine, exe}, .environment = wineEnvironment()});
     ASSERT_TRUE(session.started());
     const std::string centre = utf8(u8"Введите координаты центра");
     const std::string radius = utf8(u8"Введите радиус");
@@ -121,46 +100,37 @@ TEST_F(WineProgram, AtATerminalTheDialogueIsReadable)
     session.type("\r");
     EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), "13");
 
-    // Every text and number, in order, in the terminal's UTF-8.
-    const std::string screen = readable(session.screen());
-    std::size_t at = 0;
-    for (const auto* piece : {u8"Сфера1:",
-                              u8"Введите координаты центра",
-                              u8"1 2 3",
-                              u8"Введите радиус",
-                              u8"1",
-                              u8"Сфера2:",
-                              u8"Введите координаты центра",
-                              u8"4 5 6",
-                              u8"Введите радиус",
-                              u8"2",
-                              u8"Вывод данных о сфере1",
-                              u8"Сфера с координатами центра",
-                              u8"1",
-                              u8"2",
-                              u8"3",
-                              u8"и радиусом",
-                              u8"1",
-                              u8"Объем сферы =",
-                              u8"4.18879",
-                              u8"Площадь поверхности =",
-                              u8"12.5664",
-                              u8"Вывод данных о сфере2",
-                              u8"Сфера с координатами центра",
-                              u8"4",
-                              u8"5",
-                              u8"6",
-                              u8"и радиусом",
-                              u8"2",
-                              u8"Объем сферы =",
-                              u8"33.5103",
-                              u8"Площадь поверхности =",
-                              u8"50.2655"}) {
-        const std::size_t found = screen.find(utf8(piece), at);
-        ASSERT_NE(found, std::string::npos) << utf8(piece) << " after offset " << at << " in\n" << screen;
-        at = found + utf8(piece).size();
+    // The screen, as the terminal draws it, is the sample run's, line for line.
+    std::vector<std::string> expected;
+    for (const auto line : sampleScreen) {
+        expected.push_back(drawn(line));
     }
+    std::vector<std::string> shown = renderedLines(session.screen());
+    shown.resize(expected.size());
+    EXPECT_EQ(shown, expected) << session.screen();
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+// Wine has no Ctrl+Break to send from a terminal, and GenerateConsoleCtrlEvent
+// did not end the program under it; but it turns a typed Ctrl+C into a
+// control event even with Ctrl+C processing off. That event ends the
+// program by the same control handler path as Ctrl+Break and the closing of
+// the console window, so it shows whether the input mode is put back first.
+TEST_F(WineProgram, EndedByAControlEventDuringTheWaitItPutsTheInputModeBack)
+{
+    ASSERT_FALSE(probe.empty()) << "PROBE_EXE names the console mode probe";
+    PtySession session({.arguments = {wine, probe, exe}, .environment = wineEnvironment()});
+    const auto said = [&session](const std::string& text) {
+        return withoutControls(session.screen()).find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(session.waitUntil([&](const std::string&) { return said("waiting\n"); }, wineStart))
+        << session.screen();
+    session.type("\x03");
+    ASSERT_TRUE(session.waitUntil([&](const std::string&) { return said("\nkept\n") || said("\nchanged\n"); },
+                                  std::chrono::seconds(30)))
+        << withoutControls(session.screen());
+    EXPECT_TRUE(said("waiting\nkept\n")) << withoutControls(session.screen());
+    EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), "0");
 }
 
 struct KeyCase {
@@ -169,6 +139,11 @@ struct KeyCase {
     int exitStatus;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // Not here, because Wine does not deliver them as a Windows console does:
 // Escape alone arrives without its character (27), so the wait reads on;
 // Ctrl+C ends the program even with Ctrl+C processing switched off.
@@ -176,25 +151,35 @@ const KeyCase keyCases[] = {
     {"Enter", "\r", 13},
     {"Space", " ", 32},
     {"Latin letter", "q", 'q'},
-    {"Cyrillic я", "\xd1\x8f", 239},
-    {"Cyrillic А", "\xd0\x90", 128},
+    {"Cyrillic ya (я)", "\xd1\x8f", 239},
+    {"Cyrillic A (А)", "\xd0\x90", 128},
     {"arrow up", "\x1b[A", 0},
     {"F1", "\x1bOP", 0},
 };
 
-TEST_F(WineProgram, KeyCodes)
-{
-    for (const auto& c : keyCases) {
-        SCOPED_TRACE(c.name);
-        PtySession session({{wine, exe}, wineEnvironment(), "", false});
-        ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра"), wineStart)) << session.screen();
-        ASSERT_TRUE(session.waitForRawMode()) << session.screen();
-        session.type("1 2 3 1 4 5 6 2\r");
-        ASSERT_TRUE(session.waitFor("50.2655")) << session.screen();
-        session.type(c.typed);
-        EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), std::to_string(c.exitStatus));
-        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+class WineKeyCodes : public ::testing::TestWithParam<KeyCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(exe.empty()) << "SPHERE_EXE names the Windows program";
+        ASSERT_FALSE(wine.empty()) << "WINE names Wine";
     }
+};
+
+TEST_P(WineKeyCodes, EndTheWait)
+{
+    const KeyCase& c = GetParam();
+    PtySession session({.arguments = {wine, exe}, .environment = wineEnvironment()});
+    ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра"), wineStart)) << session.screen();
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+    session.type("1 2 3 1 4 5 6 2\r");
+    ASSERT_TRUE(session.waitFor("50.2655")) << session.screen();
+    session.type(c.typed);
+    EXPECT_EQ(ending(session.waitForExit(std::chrono::seconds(30))), std::to_string(c.exitStatus));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
+
+INSTANTIATE_TEST_SUITE_P(WineProgram, WineKeyCodes, ::testing::ValuesIn(keyCases),
+                         [](const auto& row) { return testNameOf(row.param.name); });
 
 }  // namespace

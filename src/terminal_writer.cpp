@@ -1,0 +1,66 @@
+// Writing the program's texts to a POSIX terminal, file or pipe.
+
+#include "console.h"
+
+#include <array>
+#include <cstddef>
+#include <unistd.h>
+
+#include "posix_call.h"
+#include "standard_output.h"
+#include "terminal_charset.h"
+
+namespace {
+
+// Code page 866 bytes in, the terminal's character set out to file
+// descriptor 1.
+class TerminalWriter {
+public:
+    bool put(const char* text, std::size_t count)
+    {
+        const auto& output = terminalOutputEncoding();
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const char* encoded = &text[i];
+            std::size_t size = 1;
+            if (byte >= 0x80) {
+                encoded = output[byte - 0x80U].bytes.data();
+                size = output[byte - 0x80U].size;
+            }
+            if (used_ + size > buffer_.size() && !flush()) {
+                return false;
+            }
+            for (std::size_t k = 0; k < size; ++k) {
+                buffer_[used_++] = encoded[k];
+            }
+        }
+        return true;
+    }
+
+    bool flush()
+    {
+        std::size_t done = 0;
+        while (done < used_) {
+            const ssize_t written =
+                retryOnInterrupt([&] { return ::write(STDOUT_FILENO, buffer_.data() + done, used_ - done); });
+            if (written <= 0) {
+                used_ = 0;
+                return false;
+            }
+            done += static_cast<std::size_t>(written);
+        }
+        used_ = 0;
+        return true;
+    }
+
+private:
+    std::array<char, 1024> buffer_{};
+    std::size_t used_ = 0;
+};
+
+}  // namespace
+
+void prepareStandardOutput()
+{
+    static StandardOutput<TerminalWriter> output;
+}

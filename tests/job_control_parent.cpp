@@ -1,0 +1,209 @@
+// A small stand-in for an interactive shell with job control, to run the
+// program as a job in a pseudo-terminal:
+//
+//   job_control_parent [--background] [--ignore-ttou] [--stdin FILE]
+//                      [--nonblocking-stdin] PROGRAM [ARGUMENT...]
+//
+// It must lead the session of its terminal (standard input). It runs
+// PROGRAM in a process group of its own, in the foreground unless
+// --background, and then does what a shell does: when the job stops it takes
+// the terminal back and puts its own mode back; "fg" gives the terminal to the
+// job and continues it; "bg" continues it where it is. Commands come one a
+// line on descriptor 3:
+//
+//   fg | bg | signal NUMBER
+//
+// and it reports on descriptor 4, one a line:
+//
+//   started | stopped SIGNAL MODE | continued | exited STATUS | killed SIGNAL
+//
+// where MODE is "kept" if the terminal was still in the shell's own mode
+// when the job stopped, "changed" otherwise. When descriptor 3 closes, the
+// job is killed and the parent ends.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int commandFd = 3;
+constexpr int reportFd = 4;
+constexpr int terminalFd = STDIN_FILENO;
+
+struct Options {
+    bool background = false;
+    bool ignoreTtou = false;
+    bool nonblockingStdin = false;
+    const char* standardInput = nullptr;
+    char** program = nullptr;
+};
+
+void report(const std::string& line)
+{
+    const std::string text = line + "\n";
+    if (write(reportFd, text.data(), text.size()) < 0) {
+        std::perror("report");
+    }
+}
+
+bool sameMode(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+[[noreturn]] void runJob(const Options& options)
+{
+    setpgid(0, 0);
+    if (!options.background) {
+        tcsetpgrp(terminalFd, getpgrp());
+    }
+    for (const int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGINT, SIGQUIT}) {
+        signal(s, SIG_DFL);
+    }
+    if (options.ignoreTtou) {
+        signal(SIGTTOU, SIG_IGN);
+    }
+    if (options.standardInput != nullptr) {
+        const int in = open(options.standardInput, O_RDONLY);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
+            _exit(126);
+        }
+        close(in);
+    }
+    if (options.nonblockingStdin) {
+        fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    }
+    close(commandFd);
+    close(reportFd);
+    execv(options.program[0], options.program);
+    _exit(127);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options options;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--background") {
+            options.background = true;
+        } else if (flag == "--ignore-ttou") {
+            options.ignoreTtou = true;
+        } else if (flag == "--nonblocking-stdin") {
+            options.nonblockingStdin = true;
+        } else if (flag == "--stdin" && i + 1 < argc) {
+            options.standardInput = argv[++i];
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            std::exit(2);
+        }
+    }
+    if (i == argc) {
+        std::fprintf(stderr, "no program\n");
+        std::exit(2);
+    }
+    options.program = argv + i;
+    return options;
+}
+
+// Runs the command on one line; false once descriptor 3 has closed.
+bool obey(pid_t job)
+{
+    static std::string pending;
+    char chunk[256];
+    const ssize_t n = read(commandFd, chunk, sizeof chunk);
+    if (n <= 0) {
+        return n < 0 && errno == EINTR;
+    }
+    pending.append(chunk, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+        const std::string command = pending.substr(0, end);
+        if (command == "fg") {
+            tcsetpgrp(terminalFd, job);
+            kill(-job, SIGCONT);
+        } else if (command == "bg") {
+            kill(-job, SIGCONT);
+        } else if (command.rfind("signal ", 0) == 0) {
+            kill(-job, std::atoi(command.c_str() + 7));
+        }
+    }
+    return true;
+}
+
+// Reports what became of the job; false once it has ended.
+bool watch(pid_t job, const termios& shellMode)
+{
+    int status = 0;
+    const pid_t changed = waitpid(job, &status, WNOHANG | WUNTRACED | WCONTINUED);
+    if (changed != job) {
+        return true;
+    }
+    if (WIFSTOPPED(status)) {
+        termios found{};
+        tcgetattr(terminalFd, &found);
+        tcsetpgrp(terminalFd, getpgrp());
+        tcsetattr(terminalFd, TCSADRAIN, &shellMode);
+        // Once this is read, the shell has its terminal and its mode back.
+        report("stopped " + std::to_string(WSTOPSIG(status)) + (sameMode(found, shellMode) ? " kept" : " changed"));
+        return true;
+    }
+    if (WIFCONTINUED(status)) {
+        report("continued");
+        return true;
+    }
+    tcsetpgrp(terminalFd, getpgrp());
+    report(WIFSIGNALED(status) ? "killed " + std::to_string(WTERMSIG(status))
+                               : "exited " + std::to_string(WEXITSTATUS(status)));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parse(argc, argv);
+    // As an interactive shell: job-control signals are not for the shell.
+    for (const int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGINT, SIGQUIT}) {
+        signal(s, SIG_IGN);
+    }
+    termios shellMode{};
+    if (tcgetattr(terminalFd, &shellMode) != 0) {
+        std::perror("tcgetattr");
+        return 2;
+    }
+    const pid_t job = fork();
+    if (job == 0) {
+        runJob(options);
+    }
+    setpgid(job, job);
+    if (!options.background) {
+        tcsetpgrp(terminalFd, job);
+    }
+    report("started");
+    bool running = true;
+    bool commanded = true;
+    while (commanded) {
+        pollfd ready{commandFd, POLLIN, 0};
+        if (poll(&ready, 1, 2) > 0) {
+            commanded = obey(job);
+        }
+        if (running) {
+            running = watch(job, shellMode);
+        }
+    }
+    if (running) {
+        kill(-job, SIGKILL);
+        waitpid(job, nullptr, 0);
+    }
+    return 0;
+}

@@ -181,6 +181,11 @@ constexpr const char* keyBindings[][2] = {
     {"^D", "sphere-end-or-delete"},
 };
 
+// libedit's redraw by inserting and deleting characters garbles an answer
+// that wraps (it clears the next row, then redraws only part of it); without
+// these capabilities it writes the changed cells over, which is always right.
+constexpr const char* insertAndDelete[] = {"IC", "ic", "im", "ei", "DC", "dc", "dm", "ed"};
+
 class Editor {
 public:
     // False if libedit is missing or cannot work this terminal.
@@ -213,6 +218,9 @@ public:
         lib_.set(editor_, EL_PROMPT_ESC, promptOf, literalMark);
         lib_.set(editor_, EL_HIST, lib_.historyOf, history_);
         lib_.set(editor_, EL_ADDFN, "sphere-end-or-delete", "End of input, or delete a character", endOrDelete);
+        for (const char* capability : insertAndDelete) {
+            lib_.set(editor_, EL_SETTC, capability, "", nullptr);
+        }
         for (const auto& [keys, function] : keyBindings) {
             lib_.set(editor_, EL_BIND, keys, function, nullptr);
         }

@@ -196,6 +196,22 @@ public:
 
     void hangUp() { closeMaster(); }
 
+    // The window gets a new size; the program is told by SIGWINCH.
+    void resize(unsigned short rows, unsigned short cols) const
+    {
+        winsize size{};
+        size.ws_row = rows;
+        size.ws_col = cols;
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
+
+    // Reads what the program shows until nothing more comes for `quiet`.
+    void collect(std::chrono::milliseconds quiet = std::chrono::milliseconds(50))
+    {
+        while (master_ >= 0 && readSome(std::chrono::steady_clock::now() + quiet)) {
+        }
+    }
+
     pid_t pid() const { return child_; }
     std::chrono::steady_clock::time_point exitedAt() const { return exitedAt_; }
     const std::string& screen() const { return screen_; }

@@ -241,7 +241,7 @@ struct Typed {
 Typed run(const EditCase& c, bool withEditor)
 {
     Typed result;
-    PtySession session({{program}, environmentFor(c, withEditor), "", false});
+    PtySession session({.arguments = {program}, .environment = environmentFor(c, withEditor)});
     if (!session.started()) {
         return result;
     }

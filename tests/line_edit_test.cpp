@@ -7,7 +7,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -200,23 +199,6 @@ std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
     return env;
 }
 
-// The program waits in a read of standard input.
-bool waitForRead(pid_t pid)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream file(path);
-        std::string number;
-        std::string descriptor;
-        if (file >> number >> descriptor && number == "0" && descriptor == "0x0") {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
 // All that was typed has been read.
 bool waitUntilRead(const PtySession& session)
 {
@@ -248,7 +230,7 @@ Typed run(const EditCase& c, bool withEditor)
     std::vector<Resize> resizes;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
-        if (!waitForRead(session.pid())) {
+        if (!session.waitForRead()) {
             return result;
         }
         session.collect();

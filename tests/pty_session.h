@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -203,6 +204,24 @@ public:
         size.ws_row = rows;
         size.ws_col = cols;
         ioctl(master_, TIOCSWINSZ, &size);
+    }
+
+    // The program waits in a read of standard input (Linux: its current
+    // system call is read, on descriptor 0).
+    bool waitForRead(std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    {
+        const std::string path = "/proc/" + std::to_string(child_) + "/syscall";
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream file(path);
+            std::string number;
+            std::string descriptor;
+            if (file >> number >> descriptor && number == "0" && descriptor == "0x0") {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
     // Reads what the program shows until nothing more comes for `quiet`.

@@ -63,6 +63,28 @@ inline std::string rowText(const VTermScreen* screen, int row, int cols)
     return text;
 }
 
+// A line of UTF-8 text as a screen row shows it: tabs expanded to the next
+// multiple of 8 columns, one column for each character (Cyrillic included).
+inline std::string shownRow(const std::string& line)
+{
+    std::string row;
+    std::size_t column = 0;
+    for (const char c : line) {
+        if (c == '\t') {
+            const std::size_t stop = (column / 8 + 1) * 8;
+            row.append(stop - column, ' ');
+            column = stop;
+            continue;
+        }
+        row += c;
+        if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) {
+            ++column;
+        }
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
 // `output` in UTF-8, on a screen of `rows` by `cols` to begin with.
 inline Screen render(const std::string& output, int rows, int cols, const std::vector<Resize>& resizes = {})
 {

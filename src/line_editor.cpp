@@ -200,10 +200,13 @@ public:
             return false;
         }
         editor_ = lib_.init("sphere", stdin, stdout, silence_);
-        const char* terminal = nullptr;
-        if (editor_ == nullptr || lib_.get(editor_, EL_TERMINAL, &terminal) != 0 || terminal == nullptr ||
-            std::strcmp(terminal, "dumb") == 0) {
-            return false;  // no cursor motion: the terminal's own line input does better
+        // Without the cursor-up capability (an unknown terminal type makes
+        // libedit take the dumb terminal's) it cannot redraw a line that
+        // wraps: the terminal's own line input does better.
+        char* cursorUp = nullptr;
+        if (editor_ == nullptr || lib_.get(editor_, EL_GETTC, "up", &cursorUp, nullptr) != 0 || cursorUp == nullptr ||
+            *cursorUp == '\0') {
+            return false;
         }
         history_ = lib_.historyInit();
         if (history_ == nullptr) {

@@ -3,10 +3,13 @@
 // leave the screen the same text typed straight would, the latter typed with
 // libedit hidden from the loader (the terminal's own line input).
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -15,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "cp866_text.h"
+#include "job_session.h"
 #include "pty_session.h"
+#include "sample_run.h"
 #include "vt_screen.h"
 
 namespace {
@@ -199,17 +204,20 @@ std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
     return env;
 }
 
-// All that was typed has been read.
-bool waitUntilRead(const PtySession& session)
+// Types `keys` once the program waits for a line, and waits until it has
+// read them all. The terminal's own line input hands over no byte for the
+// end-of-input key; the editor reads every key.
+bool typeWhenRead(PtySession& session, const std::string& keys, pid_t reader = 0)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (session.unreadInput() != 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!session.waitForRead(reader)) {
+        return false;
     }
-    return true;
+    const bool edited = (session.mode().c_lflag & ICANON) == 0;
+    const auto count = static_cast<long long>(
+        edited ? keys.size() : keys.size() - static_cast<std::size_t>(std::ranges::count(keys, '\x04')));
+    const long long before = session.bytesRead(reader);
+    session.type(keys);
+    return session.waitForBytesRead(before, count, reader);
 }
 
 struct Typed {
@@ -233,17 +241,16 @@ Typed run(const EditCase& c, bool withEditor)
         if (!session.waitForRead()) {
             return result;
         }
-        session.collect();
         if (i == 0) {
             result.edited = (session.mode().c_lflag & ICANON) == 0;
         }
         if (step.cols != 0) {
+            // All shown so far is on the old screen.
+            session.collect();
             resizes.push_back({session.screen().size(), 24, step.cols});
             session.resize(24, step.cols);
-            session.collect();
         }
-        session.type(convertWithIconv(withEditor ? step.edited : step.plain, c.codeset, "UTF-8"));
-        if (!waitUntilRead(session)) {
+        if (!typeWhenRead(session, convertWithIconv(withEditor ? step.edited : step.plain, c.codeset, "UTF-8"))) {
             return result;
         }
     }
@@ -297,15 +304,149 @@ TEST_P(LineEditing, LeavesTheScreenOfTheSameTextTypedStraight)
     }
 }
 
-std::string testNameOf(const testing::TestParamInfo<EditCase>& info)
+std::string testNameOf(const std::string& text)
 {
     std::string name;
-    for (const char c : std::string(info.param.name)) {
+    for (const char c : text) {
         name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
     }
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, testing::ValuesIn(editCases), testNameOf);
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, testing::ValuesIn(editCases),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+std::vector<std::string> sampleEnvironment(const std::string& term)
+{
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LOCPATH=" + localeDir, "LC_ALL=ru_RU.UTF-8"};
+    if (!term.empty()) {
+        env.push_back("TERM=" + term);
+    }
+    sanitizerOptionsInto(env);
+    return env;
+}
+
+std::vector<std::string> sampleScreenRows()
+{
+    std::vector<std::string> rows;
+    for (const auto line : sampleScreen) {
+        rows.push_back(shownRow(utf8(line)));
+    }
+    rows.resize(24);
+    return rows;
+}
+
+const std::vector<std::string> sampleAnswers = {"1 2 3\r", "1\r", "4 5 6\r", "2\r"};
+
+// Types the sample answers, each once the program reads, then Enter at the
+// key wait. Whether the first read was edited.
+bool typeSample(PtySession& session, const std::vector<std::string>& answers = sampleAnswers, pid_t reader = 0)
+{
+    bool edited = false;
+    for (const auto& answer : answers) {
+        if (!session.waitForRead(reader)) {
+            return edited;
+        }
+        edited = edited || (session.mode().c_lflag & ICANON) == 0;
+        typeWhenRead(session, answer, reader);
+    }
+    // The editor's mode looks like the key wait's.
+    if (edited) {
+        session.waitFor(utf8(u8"Площадь поверхности =50.2655"));
+    }
+    session.waitForRawMode();
+    session.type("\r");
+    return edited;
+}
+
+struct TerminalCase {
+    const char* term;  // "" for none
+    bool edited;
+};
+
+class EditorOrNot : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(EditorOrNot, TheSampleRunShowsTheSameScreen)
+{
+    PtySession session({.arguments = {program}, .environment = sampleEnvironment(GetParam().term)});
+    EXPECT_EQ(typeSample(session), GetParam().edited);
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows());
+    EXPECT_EQ(shown.cursorRow, 20);
+    // libedit's word on an unknown terminal type, if it got through.
+    EXPECT_EQ(session.screen().find("No entry"), std::string::npos);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Term, EditorOrNot,
+                         testing::Values(TerminalCase{"xterm", true}, TerminalCase{"vt100", true},
+                                         TerminalCase{"dumb", false}, TerminalCase{"", false},
+                                         TerminalCase{"no-such-terminal", false}),
+                         [](const auto& row) {
+                             return row.param.term[0] == 0 ? std::string("unset") : testNameOf(row.param.term);
+                         });
+
+TEST(LineEditor, NotUsedWhenStandardOutputIsAFileWhichGetsTheBytesOfToday)
+{
+    char path[] = "/tmp/sphere-output-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    close(file);
+    PtySession session({.arguments = {program}, .environment = sampleEnvironment("xterm"), .standardOutput = path});
+    EXPECT_FALSE(typeSample(session));
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    std::ifstream written(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes, utf8(sampleTranscript));
+    unlink(path);
+}
+
+TEST(LineEditor, CtrlCEndsTheProgramBySigintWithTheModeRestored)
+{
+    PtySession session({.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    ASSERT_TRUE(session.waitForRead());
+    ASSERT_EQ(session.mode().c_lflag & ICANON, 0U);
+    session.type("1 2\x1b[D");
+    session.type("\x03");
+    EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(SIGINT));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+// The job-control parent's one child.
+pid_t childOf(pid_t parent)
+{
+    const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream file(path);
+        pid_t child = 0;
+        if (file >> child) {
+            return child;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+TEST(LineEditor, CtrlZStopsWithTheModeRestoredAndFgRedrawsTheLine)
+{
+    JobSession shell({}, {.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t job = childOf(session.pid());
+    ASSERT_TRUE(typeWhenRead(session, "1 2 ", job));
+    session.type("\x1a");
+    // The shell's mode is back before the shell does anything.
+    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+    shell.command("fg");
+    EXPECT_EQ(shell.nextReport(), "continued");
+    EXPECT_TRUE(typeSample(session, {"3\r", "1\r", "4 5 6\r", "2\r"}, job));
+    EXPECT_EQ(shell.nextReport(), "exited 13");
+    session.collect();
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
 
 }  // namespace

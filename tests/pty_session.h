@@ -208,9 +208,10 @@ public:
 
     // The program waits in a read of standard input (Linux: its current
     // system call is read, on descriptor 0).
-    bool waitForRead(std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    // `pid`: another process on the terminal than the one started, if given.
+    bool waitForRead(pid_t pid = 0, std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
-        const std::string path = "/proc/" + std::to_string(child_) + "/syscall";
+        const std::string path = "/proc/" + std::to_string(pid != 0 ? pid : child_) + "/syscall";
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             std::ifstream file(path);
@@ -222,6 +223,35 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
+    }
+
+    // The bytes the program has read so far, from the terminal and from any
+    // file (Linux: rchar of /proc/PID/io); -1 if that cannot be told.
+    long long bytesRead(pid_t pid = 0) const
+    {
+        std::ifstream file("/proc/" + std::to_string(pid != 0 ? pid : child_) + "/io");
+        std::string name;
+        long long count = -1;
+        while (file >> name >> count) {
+            if (name == "rchar:") {
+                return count;
+            }
+        }
+        return -1;
+    }
+
+    // The program has read `count` bytes more than `before` bytesRead().
+    bool waitForBytesRead(long long before, long long count, pid_t pid = 0,
+                          std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (bytesRead(pid) < before + count) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     // Reads what the program shows until nothing more comes for `quiet`.

@@ -55,18 +55,19 @@ bool load(Libedit& lib)
 }
 
 // What the program has written since the last line break, as code page 866.
-bool noting = false;
-std::string lineSoFar;
+// Points into the editor's input while it is in use; a piped run has no
+// static object to build or destroy here.
+std::string* lineSoFar = nullptr;
 
 // Marks in a prompt the characters libedit writes as they are and does not
 // count as columns.
 constexpr char literalMark = '\1';
 // The prompt of the line being read, in the terminal's character set.
-std::string prompt;
+std::string* prompt = nullptr;
 
 extern "C" char* promptOf(EditLine*)
 {
-    return prompt.data();
+    return prompt->data();
 }
 
 // The cells of the screen row the cursor stands on after `text` was written
@@ -109,7 +110,7 @@ std::size_t terminalWidth()
 // text already there, drawn again in place.
 std::string promptForThisLine()
 {
-    const std::string row = rowBeforeCursor(lineSoFar, terminalWidth());
+    const std::string row = rowBeforeCursor(*lineSoFar, terminalWidth());
     if (row.empty()) {
         return {};
     }
@@ -171,7 +172,8 @@ extern "C" unsigned char endOrDelete(EditLine* editor, int)
 }
 
 // Keys as terminals send them, beyond what libedit binds by itself.
-constexpr const char* keyBindings[][2] = {
+// Character arrays rather than pointers: no relocation at start-up.
+constexpr char keyBindings[][2][24] = {
     {"\033[H", "ed-move-to-beg"},   {"\033OH", "ed-move-to-beg"},  {"\033[1~", "ed-move-to-beg"},
     {"\033[7~", "ed-move-to-beg"},  {"\033[F", "ed-move-to-end"},  {"\033OF", "ed-move-to-end"},
     {"\033[4~", "ed-move-to-end"},  {"\033[8~", "ed-move-to-end"}, {"\033[3~", "ed-delete-next-char"},
@@ -184,7 +186,7 @@ constexpr const char* keyBindings[][2] = {
 // libedit's redraw by inserting and deleting characters garbles an answer
 // that wraps (it clears the next row, then redraws only part of it); without
 // these capabilities it writes the changed cells over, which is always right.
-constexpr const char* insertAndDelete[] = {"IC", "ic", "im", "ei", "DC", "dc", "dm", "ed"};
+constexpr char insertAndDelete[][3] = {"IC", "ic", "im", "ei", "DC", "dc", "dm", "ed"};
 
 class Editor {
 public:
@@ -303,13 +305,18 @@ bool readPlainly(std::string& line)
 // through the editor, or plainly where the editor cannot be had.
 class EditedInput final : public std::streambuf {
 public:
-    EditedInput() : previous_(std::cin.rdbuf(this)) { noting = true; }
+    EditedInput() : previous_(std::cin.rdbuf(this))
+    {
+        lineSoFar = &lineSoFar_;
+        prompt = &prompt_;
+    }
     EditedInput(const EditedInput&) = delete;
     EditedInput& operator=(const EditedInput&) = delete;
 
     ~EditedInput() override
     {
-        noting = false;
+        lineSoFar = nullptr;
+        prompt = nullptr;
         std::cin.rdbuf(previous_);
     }
 
@@ -330,11 +337,11 @@ private:
             tried_ = true;
             usable_ = editor_.open();
         }
-        prompt = promptForThisLine();
-        const bool read = usable_ && decodes(prompt) ? editor_.read(line_) : readPlainly(line_);
+        prompt_ = promptForThisLine();
+        const bool read = usable_ && decodes(prompt_) ? editor_.read(line_) : readPlainly(line_);
         // The line break typed has put the cursor at the start of a row.
-        lineSoFar.clear();
-        prompt.clear();
+        lineSoFar_.clear();
+        prompt_.clear();
         return read;
     }
 
@@ -342,6 +349,8 @@ private:
     bool tried_ = false;
     bool usable_ = false;
     std::string line_;
+    std::string lineSoFar_;
+    std::string prompt_;
     std::streambuf* previous_;
 };
 
@@ -363,14 +372,14 @@ void prepareLineEditing()
 
 void noteOutput(const char* text, std::size_t count)
 {
-    if (!noting) {
+    if (lineSoFar == nullptr) {
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
         if (text[i] == '\n') {
-            lineSoFar.clear();
+            lineSoFar->clear();
         } else {
-            lineSoFar += text[i];
+            *lineSoFar += text[i];
         }
     }
 }

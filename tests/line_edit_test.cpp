@@ -3,7 +3,6 @@
 // leave the screen the same text typed straight would, the latter typed with
 // libedit hidden from the loader (the terminal's own line input).
 
-#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -204,22 +203,6 @@ std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
     return env;
 }
 
-// Types `keys` once the program waits for a line, and waits until it has
-// read them all. The terminal's own line input hands over no byte for the
-// end-of-input key; the editor reads every key.
-bool typeWhenRead(PtySession& session, const std::string& keys, pid_t reader = 0)
-{
-    if (!session.waitForRead(reader)) {
-        return false;
-    }
-    const bool edited = (session.mode().c_lflag & ICANON) == 0;
-    const auto count = static_cast<long long>(
-        edited ? keys.size() : keys.size() - static_cast<std::size_t>(std::ranges::count(keys, '\x04')));
-    const long long before = session.bytesRead(reader);
-    session.type(keys);
-    return session.waitForBytesRead(before, count, reader);
-}
-
 struct Typed {
     Screen screen{{}, -1, -1};
     std::string output;  // as the program wrote it
@@ -250,7 +233,7 @@ Typed run(const EditCase& c, bool withEditor)
             resizes.push_back({session.screen().size(), 24, step.cols});
             session.resize(24, step.cols);
         }
-        if (!typeWhenRead(session, convertWithIconv(withEditor ? step.edited : step.plain, c.codeset, "UTF-8"))) {
+        if (!session.typeWhenReading(convertWithIconv(withEditor ? step.edited : step.plain, c.codeset, "UTF-8"))) {
             return result;
         }
     }
@@ -348,7 +331,7 @@ bool typeSample(PtySession& session, const std::vector<std::string>& answers = s
             return edited;
         }
         edited = edited || (session.mode().c_lflag & ICANON) == 0;
-        typeWhenRead(session, answer, reader);
+        session.typeWhenReading(answer, reader);
     }
     // The editor's mode looks like the key wait's.
     if (edited) {
@@ -435,7 +418,7 @@ TEST(LineEditor, CtrlZStopsWithTheModeRestoredAndFgRedrawsTheLine)
     ASSERT_EQ(shell.nextReport(), "started");
     PtySession& session = shell.session();
     const pid_t job = childOf(session.pid());
-    ASSERT_TRUE(typeWhenRead(session, "1 2 ", job));
+    ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
     session.type("\x1a");
     // The shell's mode is back before the shell does anything.
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");

@@ -3,6 +3,7 @@
 // Runs a program in a real pseudo-terminal, as a user at a terminal would:
 // the child is a session leader with the pty as its controlling terminal.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -252,6 +253,24 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
+    }
+
+    // Types `keys` once the program (or `pid`) waits for a line, and waits
+    // until it has read them all: a line editor reads every key, the
+    // terminal's own line input hands over no byte for the end-of-input key.
+    bool typeWhenReading(const std::string& keys, pid_t pid = 0) const
+    {
+        if (!waitForRead(pid)) {
+            return false;
+        }
+        const bool edited = (mode().c_lflag & ICANON) == 0;
+        std::size_t count = keys.size();
+        if (!edited) {
+            count -= static_cast<std::size_t>(std::count(keys.begin(), keys.end(), '\x04'));
+        }
+        const long long before = bytesRead(pid);
+        type(keys);
+        return waitForBytesRead(before, static_cast<long long>(count), pid);
     }
 
     // Reads what the program shows until nothing more comes for `quiet`.

@@ -61,8 +61,7 @@ TEST(Terminal, SampleSessionTypedPromptByPrompt)
     PtySession session(optionsFor("ru_RU.UTF-8"));
     ASSERT_TRUE(session.started());
     for (const char* typed : {"1 2 3\r", "1\r", "4 5 6\r", "2\r"}) {
-        ASSERT_TRUE(session.waitForRead()) << session.screen();
-        session.type(typed);
+        ASSERT_TRUE(session.typeWhenReading(typed)) << session.screen();
     }
     ASSERT_TRUE(session.waitFor(utf8(u8"Площадь поверхности =50.2655"))) << session.screen();
     ASSERT_TRUE(session.waitForRawMode()) << session.screen();

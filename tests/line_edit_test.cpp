@@ -20,7 +20,7 @@
 #include "job_session.h"
 #include "pty_session.h"
 #include "sample_run.h"
-#include "vt_screen.h"
+#include "rendered_screen.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ std::vector<std::string> sampleScreenRows()
 {
     std::vector<std::string> rows;
     for (const auto line : sampleScreen) {
-        rows.push_back(shownRow(utf8(line)));
+        rows.push_back(drawn(line));
     }
     rows.resize(24);
     return rows;

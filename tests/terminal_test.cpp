@@ -16,7 +16,7 @@
 #include "job_session.h"
 #include "pty_session.h"
 #include "sample_run.h"
-#include "vt_screen.h"
+#include "rendered_screen.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ ChildOptions optionsFor(const std::string& locale, const std::string& standardIn
 // line being typed itself, so only the screen can be compared.
 std::vector<std::string> shownRows(const PtySession& session, std::size_t count)
 {
-    auto rows = render(session.screen(), 24, 80).rows;
+    auto rows = renderedLines(session.screen());
     rows.resize(count);
     return rows;
 }
@@ -51,7 +51,7 @@ std::vector<std::string> sampleScreenRows()
 {
     std::vector<std::string> rows;
     for (const auto line : sampleScreen) {
-        rows.push_back(shownRow(utf8(line)));
+        rows.push_back(drawn(line));
     }
     return rows;
 }
@@ -85,11 +85,11 @@ TEST(Terminal, AllNumbersOnOneLineAnswerEveryPrompt)
     session.type(" ");
     EXPECT_EQ(ending(session.waitForExit()), "32");
     const auto rows = shownRows(session, 7);
-    EXPECT_EQ(rows[2], shownRow(utf8(u8"Введите координаты центра \t1 2 3 1 4 5 6 2")));
-    EXPECT_EQ(rows[3], shownRow(utf8(u8"Введите радиус \t")));
-    EXPECT_EQ(rows[4], shownRow(utf8(u8"\t Сфера2:")));
-    EXPECT_EQ(rows[5], shownRow(utf8(u8"Введите координаты центра \tВведите радиус \t")));
-    EXPECT_EQ(rows[6], shownRow(utf8(u8"\tВывод данных о сфере1")));
+    EXPECT_EQ(rows[2], drawn(u8"Введите координаты центра \t1 2 3 1 4 5 6 2"));
+    EXPECT_EQ(rows[3], drawn(u8"Введите радиус \t"));
+    EXPECT_EQ(rows[4], drawn(u8"\t Сфера2:"));
+    EXPECT_EQ(rows[5], drawn(u8"Введите координаты центра \tВведите радиус \t"));
+    EXPECT_EQ(rows[6], drawn(u8"\tВывод данных о сфере1"));
 }
 
 using namespace std::chrono_literals;

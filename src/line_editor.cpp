@@ -309,12 +309,14 @@ public:
     {
         lineSoFar = &lineSoFar_;
         prompt = &prompt_;
+        lineEditing = true;
     }
     EditedInput(const EditedInput&) = delete;
     EditedInput& operator=(const EditedInput&) = delete;
 
     ~EditedInput() override
     {
+        lineEditing = false;
         lineSoFar = nullptr;
         prompt = nullptr;
         std::cin.rdbuf(previous_);
@@ -356,9 +358,11 @@ private:
 
 bool editingMakesSense()
 {
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
+        return false;
+    }
     const char* terminal = std::getenv("TERM");
-    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && terminal != nullptr && *terminal != '\0' &&
-           std::strcmp(terminal, "dumb") != 0;
+    return terminal != nullptr && *terminal != '\0' && std::strcmp(terminal, "dumb") != 0;
 }
 
 }  // namespace
@@ -370,11 +374,10 @@ void prepareLineEditing()
     }
 }
 
-void noteOutput(const char* text, std::size_t count)
+bool lineEditing = false;
+
+void noteEditedLine(const char* text, std::size_t count)
 {
-    if (lineSoFar == nullptr) {
-        return;
-    }
     for (std::size_t i = 0; i < count; ++i) {
         if (text[i] == '\n') {
             lineSoFar->clear();

@@ -12,9 +12,20 @@
 // Puts the editor under std::cin if both ends are terminals; else does nothing.
 void prepareLineEditing();
 
+// Whether the editor is in use, so that it must be told what is written.
+extern bool lineEditing;
+
+void noteEditedLine(const char* text, std::size_t count);
+
 // Told every code page 866 byte written to standard output, so that the
-// editor knows what stands on the line before the cursor.
-void noteOutput(const char* text, std::size_t count);
+// editor knows what stands on the line before the cursor. A piped run pays
+// one test here.
+inline void noteOutput(const char* text, std::size_t count)
+{
+    if (lineEditing) {
+        noteEditedLine(text, count);
+    }
+}
 
 #else
 

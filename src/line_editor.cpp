@@ -301,6 +301,14 @@ bool readPlainly(std::string& line)
     return got > 0;
 }
 
+// The editor changes the terminal's mode, which only the terminal's
+// foreground job may do; in the background the line is read plainly, and
+// the terminal stops the program until it is brought to the foreground.
+bool inForeground()
+{
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
 // Sits under std::cin while it lives; each line it hands on is one read
 // through the editor, or plainly where the editor cannot be had.
 class EditedInput final : public std::streambuf {
@@ -340,7 +348,7 @@ private:
             usable_ = editor_.open();
         }
         prompt_ = promptForThisLine();
-        const bool read = usable_ && decodes(prompt_) ? editor_.read(line_) : readPlainly(line_);
+        const bool read = usable_ && inForeground() && decodes(prompt_) ? editor_.read(line_) : readPlainly(line_);
         // The line break typed has put the cursor at the start of a row.
         lineSoFar_.clear();
         prompt_.clear();

@@ -432,4 +432,19 @@ TEST(LineEditor, CtrlZStopsWithTheModeRestoredAndFgRedrawsTheLine)
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 
+TEST(LineEditor, InTheBackgroundLeavesTheModeAloneEvenWithSigttouIgnored)
+{
+    JobSession shell({"--background", "--ignore-ttou"},
+                     {.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    ASSERT_EQ(shell.nextReport(), "started");
+    // Its read stops it; the mode is the shell's.
+    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTTIN) + " kept");
+    shell.command("fg");
+    EXPECT_EQ(shell.nextReport(), "continued");
+    PtySession& session = shell.session();
+    const pid_t job = childOf(session.pid());
+    EXPECT_TRUE(typeSample(session, sampleAnswers, job));
+    EXPECT_EQ(shell.nextReport(), "exited 13");
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "cp866_text.h"
 #include "job_session.h"
 #include "pty_session.h"
@@ -181,15 +182,6 @@ const std::vector<EditCase> editCases = {
      u8"1 2 3",
      {"HOME=" EDITRC_HOME, "EDITRC=" EDITRC_HOME "/.editrc"}},
 };
-
-void sanitizerOptionsInto(std::vector<std::string>& env)
-{
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) {
-            env.push_back(std::string(name) + "=" + value);
-        }
-    }
-}
 
 std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
 {

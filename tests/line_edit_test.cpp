@@ -196,6 +196,7 @@ std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
 }
 
 struct Typed {
+    std::vector<std::string> beforeEachAnswer;  // the screen, described
     Screen screen{{}, -1, -1};
     std::string output;  // as the program wrote it
     std::string ending;
@@ -219,9 +220,11 @@ Typed run(const EditCase& c, bool withEditor)
         if (i == 0) {
             result.edited = (session.mode().c_lflag & ICANON) == 0;
         }
+        session.collect();
+        const std::string shownSoFar = convertWithIconv(session.screen(), "UTF-8", c.codeset);
+        result.beforeEachAnswer.push_back(describe(render(shownSoFar, 24, 80, resizes)));
         if (step.cols != 0) {
             // All shown so far is on the old screen.
-            session.collect();
             resizes.push_back({session.screen().size(), 24, step.cols});
             session.resize(24, step.cols);
         }
@@ -269,6 +272,7 @@ TEST_P(LineEditing, LeavesTheScreenOfTheSameTextTypedStraight)
     const Typed plain = run(c, false);
     EXPECT_TRUE(edited.edited);
     EXPECT_FALSE(plain.edited);
+    EXPECT_EQ(edited.beforeEachAnswer, plain.beforeEachAnswer);
     EXPECT_EQ(describe(edited.screen), describe(plain.screen));
     EXPECT_EQ(firstCentreShown(edited.screen), utf8(c.firstCentre));
     EXPECT_EQ(edited.ending, "13");

@@ -7,7 +7,8 @@
 void prepareStandardOutput();
 
 // Makes every read of standard input wait for its data, as a shell leaves
-// it, even if the caller left it non-blocking.
+// it, even if the caller left it non-blocking; and, where the console does
+// not edit the line being typed itself, makes it editable.
 void prepareStandardInput();
 
 // Waits at the terminal itself (not on standard input) for one key press,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "key_read.h"
+#include "line_editor.h"
 #include "raw_mode.h"
 
 void prepareStandardInput()
@@ -16,6 +17,7 @@ void prepareStandardInput()
     if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
         fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
     }
+    prepareLineEditing();
 }
 
 int waitForKey()

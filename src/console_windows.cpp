@@ -173,7 +173,8 @@ int waitOnConsole(HANDLE input)
 
 void prepareStandardInput()
 {
-    // Console and file reads on Windows always wait.
+    // Console and file reads on Windows always wait, and the console edits
+    // the line itself: arrows, Home, End, Delete, history.
 }
 
 void prepareStandardOutput()

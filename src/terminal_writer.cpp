@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <unistd.h>
 
+#include "line_editor.h"
 #include "posix_call.h"
 #include "standard_output.h"
 #include "terminal_charset.h"
@@ -18,6 +19,7 @@ class TerminalWriter {
 public:
     bool put(const char* text, std::size_t count)
     {
+        noteOutput(text, count);
         const auto& output = terminalOutputEncoding();
         for (std::size_t i = 0; i < count; ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);

@@ -3,11 +3,13 @@
 // Runs a program in a real pseudo-terminal, as a user at a terminal would:
 // the child is a session leader with the pty as its controlling terminal.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -195,6 +197,88 @@ public:
     const termios& initialMode() const { return initialMode_; }
 
     void hangUp() { closeMaster(); }
+
+    // The window gets a new size; the program is told by SIGWINCH.
+    void resize(unsigned short rows, unsigned short cols) const
+    {
+        winsize size{};
+        size.ws_row = rows;
+        size.ws_col = cols;
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
+
+    // The program waits in a read of standard input (Linux: its current
+    // system call is read, on descriptor 0).
+    // `pid`: another process on the terminal than the one started, if given.
+    bool waitForRead(pid_t pid = 0, std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    {
+        const std::string path = "/proc/" + std::to_string(pid != 0 ? pid : child_) + "/syscall";
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream file(path);
+            std::string number;
+            std::string descriptor;
+            if (file >> number >> descriptor && number == "0" && descriptor == "0x0") {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    // The bytes the program has read so far, from the terminal and from any
+    // file (Linux: rchar of /proc/PID/io); -1 if that cannot be told.
+    long long bytesRead(pid_t pid = 0) const
+    {
+        std::ifstream file("/proc/" + std::to_string(pid != 0 ? pid : child_) + "/io");
+        std::string name;
+        long long count = -1;
+        while (file >> name >> count) {
+            if (name == "rchar:") {
+                return count;
+            }
+        }
+        return -1;
+    }
+
+    // The program has read `count` bytes more than `before` bytesRead().
+    bool waitForBytesRead(long long before, long long count, pid_t pid = 0,
+                          std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (bytesRead(pid) < before + count) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Types `keys` once the program (or `pid`) waits for a line, and waits
+    // until it has read them all: a line editor reads every key, the
+    // terminal's own line input hands over no byte for the end-of-input key.
+    bool typeWhenReading(const std::string& keys, pid_t pid = 0) const
+    {
+        if (!waitForRead(pid)) {
+            return false;
+        }
+        const bool edited = (mode().c_lflag & ICANON) == 0;
+        std::size_t count = keys.size();
+        if (!edited) {
+            count -= static_cast<std::size_t>(std::count(keys.begin(), keys.end(), '\x04'));
+        }
+        const long long before = bytesRead(pid);
+        type(keys);
+        return waitForBytesRead(before, static_cast<long long>(count), pid);
+    }
+
+    // Reads what the program shows until nothing more comes for `quiet`.
+    void collect(std::chrono::milliseconds quiet = std::chrono::milliseconds(50))
+    {
+        while (master_ >= 0 && readSome(std::chrono::steady_clock::now() + quiet)) {
+        }
+    }
 
     pid_t pid() const { return child_; }
     std::chrono::steady_clock::time_point exitedAt() const { return exitedAt_; }

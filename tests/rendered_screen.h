@@ -4,31 +4,111 @@
 // for output whose look depends on the drawing (cursor movements standing
 // for spaces, say), not on the bytes.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <vterm.h>
 
+// A change of the window's size after the first `at` bytes of output.
+struct Resize {
+    std::size_t at;
+    int rows;
+    int cols;
+};
+
+struct Screen {
+    std::vector<std::string> rows;  // UTF-8, trailing blanks dropped
+    int cursorRow;
+    int cursorColumn;
+
+    bool operator==(const Screen&) const = default;
+};
+
+inline void appendUtf8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0U | (code >> 6U));
+        out += static_cast<char>(0x80U | (code & 0x3FU));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0U | (code >> 12U));
+        out += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
+        out += static_cast<char>(0x80U | (code & 0x3FU));
+    } else {
+        out += static_cast<char>(0xF0U | (code >> 18U));
+        out += static_cast<char>(0x80U | ((code >> 12U) & 0x3FU));
+        out += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
+        out += static_cast<char>(0x80U | (code & 0x3FU));
+    }
+}
+
+inline std::string rowText(const VTermScreen* screen, int row, int cols)
+{
+    std::string text;
+    for (int col = 0; col < cols; ++col) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+        if (cell.chars[0] == 0) {
+            text += ' ';
+        }
+        for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
+            appendUtf8(text, cell.chars[k]);
+        }
+        if (cell.width > 1) {
+            col += cell.width - 1;
+        }
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// `output` in UTF-8, on a screen of `rows` by `cols` to begin with.
+inline Screen render(const std::string& output, int rows, int cols, const std::vector<Resize>& resizes = {})
+{
+    VTerm* terminal = vterm_new(rows, cols);
+    vterm_set_utf8(terminal, 1);
+    VTermScreen* screen = vterm_obtain_screen(terminal);
+    vterm_screen_reset(screen, 1);
+    std::size_t done = 0;
+    for (const Resize& resize : resizes) {
+        vterm_input_write(terminal, output.data() + done, resize.at - done);
+        done = resize.at;
+        vterm_set_size(terminal, resize.rows, resize.cols);
+        rows = resize.rows;
+        cols = resize.cols;
+    }
+    vterm_input_write(terminal, output.data() + done, output.size() - done);
+    Screen shown{{}, 0, 0};
+    for (int row = 0; row < rows; ++row) {
+        shown.rows.push_back(rowText(screen, row, cols));
+    }
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(terminal), &cursor);
+    shown.cursorRow = cursor.row;
+    shown.cursorColumn = cursor.col;
+    vterm_free(terminal);
+    return shown;
+}
+
+inline std::string describe(const Screen& screen)
+{
+    std::string text;
+    for (std::size_t i = 0; i < screen.rows.size(); ++i) {
+        text += std::to_string(i) + "|" + screen.rows[i] + "\n";
+    }
+    return text + "cursor at row " + std::to_string(screen.cursorRow) + ", column " +
+           std::to_string(screen.cursorColumn) + "\n";
+}
+
 // The lines of a `rows` x `columns` terminal after `bytes`, in UTF-8,
 // trailing blanks dropped.
 inline std::vector<std::string> renderedLines(const std::string& bytes, int rows = 24, int columns = 80)
 {
-    VTerm* terminal = vterm_new(rows, columns);
-    vterm_set_utf8(terminal, 1);
-    VTermScreen* screen = vterm_obtain_screen(terminal);
-    vterm_screen_reset(screen, 1);
-    vterm_input_write(terminal, bytes.data(), bytes.size());
-    std::vector<std::string> lines;
-    for (int row = 0; row < rows; ++row) {
-        std::string line(static_cast<std::size_t>(columns) * 4, '\0');
-        const VTermRect rect{row, row + 1, 0, columns};
-        line.resize(vterm_screen_get_text(screen, line.data(), line.size(), rect));
-        line.erase(line.find_last_not_of(' ') + 1);
-        lines.push_back(line);
-    }
-    vterm_free(terminal);
-    return lines;
+    return render(bytes, rows, columns).rows;
 }
 
 // A line of text as a terminal draws it: tabs to the next multiple of 8

@@ -16,6 +16,7 @@
 #include "job_session.h"
 #include "pty_session.h"
 #include "sample_run.h"
+#include "rendered_screen.h"
 
 namespace {
 
@@ -37,42 +38,39 @@ ChildOptions optionsFor(const std::string& locale, const std::string& standardIn
     return {.arguments = {program}, .environment = environmentFor(locale), .standardInput = standardInput};
 }
 
-std::vector<std::string> linesOf(const std::string& screen)
+// What the terminal shows: where the line editor is in use, it draws the
+// line being typed itself, so only the screen can be compared.
+std::vector<std::string> shownRows(const PtySession& session, std::size_t count)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = screen.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(screen.substr(start, end - start));
-    }
-    lines.push_back(screen.substr(start));
-    return lines;
+    auto rows = renderedLines(session.screen());
+    rows.resize(count);
+    return rows;
 }
 
-std::vector<std::string> sampleScreenLines()
+std::vector<std::string> sampleScreenRows()
 {
-    std::vector<std::string> lines;
+    std::vector<std::string> rows;
     for (const auto line : sampleScreen) {
-        lines.push_back(utf8(line));
+        rows.push_back(drawn(line));
     }
-    return lines;
+    return rows;
 }
 
 TEST(Terminal, SampleSessionTypedPromptByPrompt)
 {
     PtySession session(optionsFor("ru_RU.UTF-8"));
     ASSERT_TRUE(session.started());
-    const std::string centre = utf8(u8"Введите координаты центра \t");
-    const std::string radius = utf8(u8"Введите радиус \t");
-    for (const auto& [centreTyped, radiusTyped] : {std::pair{"1 2 3\r", "1\r"}, std::pair{"4 5 6\r", "2\r"}}) {
-        ASSERT_TRUE(session.waitFor(centre)) << session.screen();
-        session.type(centreTyped);
-        ASSERT_TRUE(session.waitFor(radius)) << session.screen();
-        session.type(radiusTyped);
+    for (const char* typed : {"1 2 3\r", "1\r", "4 5 6\r", "2\r"}) {
+        ASSERT_TRUE(session.typeWhenReading(typed)) << session.screen();
     }
+    ASSERT_TRUE(session.waitFor(utf8(u8"Площадь поверхности =50.2655"))) << session.screen();
     ASSERT_TRUE(session.waitForRawMode()) << session.screen();
     session.type("\r");
     EXPECT_EQ(ending(session.waitForExit()), "13");
-    EXPECT_EQ(linesOf(session.screen()), sampleScreenLines());
+    EXPECT_EQ(shownRows(session, sampleScreen.size()), sampleScreenRows());
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.cursorRow, 20);
+    EXPECT_EQ(shown.cursorColumn, 0);
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
     EXPECT_EQ(session.unreadInput(), 0);
 }
@@ -80,18 +78,18 @@ TEST(Terminal, SampleSessionTypedPromptByPrompt)
 TEST(Terminal, AllNumbersOnOneLineAnswerEveryPrompt)
 {
     PtySession session(optionsFor("ru_RU.UTF-8"));
-    ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра \t")));
+    ASSERT_TRUE(session.waitForRead());
     session.type("1 2 3 1 4 5 6 2\r");
+    ASSERT_TRUE(session.waitFor(utf8(u8"Площадь поверхности =50.2655"))) << session.screen();
     ASSERT_TRUE(session.waitForRawMode()) << session.screen();
     session.type(" ");
     EXPECT_EQ(ending(session.waitForExit()), "32");
-    const auto lines = linesOf(session.screen());
-    ASSERT_GE(lines.size(), 8U) << session.screen();
-    EXPECT_EQ(lines[2], utf8(u8"Введите координаты центра \t1 2 3 1 4 5 6 2"));
-    EXPECT_EQ(lines[3], utf8(u8"Введите радиус \t"));
-    EXPECT_EQ(lines[4], utf8(u8"\t Сфера2:"));
-    EXPECT_EQ(lines[5], utf8(u8"Введите координаты центра \tВведите радиус \t"));
-    EXPECT_EQ(lines[6], utf8(u8"\tВывод данных о сфере1"));
+    const auto rows = shownRows(session, 7);
+    EXPECT_EQ(rows[2], drawn(u8"Введите координаты центра \t1 2 3 1 4 5 6 2"));
+    EXPECT_EQ(rows[3], drawn(u8"Введите радиус \t"));
+    EXPECT_EQ(rows[4], drawn(u8"\t Сфера2:"));
+    EXPECT_EQ(rows[5], drawn(u8"Введите координаты центра \tВведите радиус \t"));
+    EXPECT_EQ(rows[6], drawn(u8"\tВывод данных о сфере1"));
 }
 
 using namespace std::chrono_literals;
@@ -219,6 +217,8 @@ TEST(Terminal, KeysTypedBeforeTheWaitDoNotAnswerIt)
     ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра \t")));
     // The last line is still being edited when the wait starts.
     session.type("1 2 3 1 4 5 6 2\rxyz");
+    // The line editor's mode looks raw too: first the reports.
+    ASSERT_TRUE(session.waitFor(utf8(u8"Площадь поверхности =50.2655")));
     ASSERT_TRUE(session.waitForRawMode());
     session.type("k");
     EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));

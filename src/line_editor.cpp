@@ -1,0 +1,396 @@
+#include "line_editor.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <histedit.h>
+#include <iostream>
+#include <langinfo.h>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "terminal_charset.h"
+
+namespace {
+
+// libedit's functions, looked up in the library loaded at run time: linking
+// it would cost every run, piped ones too, four more libraries at start-up.
+struct Libedit {
+    decltype(&el_init) init;
+    decltype(&el_end) end;
+    decltype(&el_gets) gets;
+    decltype(&el_set) set;
+    decltype(&el_get) get;
+    decltype(&el_line) line;
+    decltype(&el_cursor) cursor;
+    decltype(&el_deletestr) deleteString;
+    decltype(&history_init) historyInit;
+    decltype(&history_end) historyEnd;
+    decltype(&::history) historyOf;
+};
+
+template <class Function>
+bool lookUp(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+bool load(Libedit& lib)
+{
+    void* library = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+    return library != nullptr && lookUp(library, "el_init", lib.init) && lookUp(library, "el_end", lib.end) &&
+           lookUp(library, "el_gets", lib.gets) && lookUp(library, "el_set", lib.set) &&
+           lookUp(library, "el_get", lib.get) && lookUp(library, "el_line", lib.line) &&
+           lookUp(library, "el_cursor", lib.cursor) && lookUp(library, "el_deletestr", lib.deleteString) &&
+           lookUp(library, "history_init", lib.historyInit) && lookUp(library, "history_end", lib.historyEnd) &&
+           lookUp(library, "history", lib.historyOf);
+}
+
+// What the program has written since the last line break, as code page 866.
+// Points into the editor's input while it is in use; a piped run has no
+// static object to build or destroy here.
+std::string* lineSoFar = nullptr;
+
+// Marks in a prompt the characters libedit writes as they are and does not
+// count as columns.
+constexpr char literalMark = '\1';
+// The prompt of the line being read, in the terminal's character set.
+std::string* prompt = nullptr;
+
+extern "C" char* promptOf(EditLine*)
+{
+    return prompt->data();
+}
+
+// The cells of the screen row the cursor stands on after `text` was written
+// from the start of a row `width` columns wide (0: unknown, no wrapping),
+// the cursor's own cell excluded. Tabs are spaces here: libedit's cursor
+// arithmetic knows them only as columns.
+std::string rowBeforeCursor(std::string_view text, std::size_t width)
+{
+    std::string row;
+    bool wrapPending = false;  // the last column is written, the cursor waits on it
+    for (const char c : text) {
+        if (c == '\t') {
+            std::size_t stop = (row.size() / 8 + 1) * 8;
+            if (width > 0 && stop > width - 1) {
+                stop = width - 1;  // a tab never wraps
+            }
+            if (!wrapPending && stop > row.size()) {
+                row.append(stop - row.size(), ' ');
+            }
+            continue;
+        }
+        if (wrapPending) {
+            row.clear();
+            wrapPending = false;
+        }
+        row += c;
+        wrapPending = width > 0 && row.size() == width;
+    }
+    return row;
+}
+
+std::size_t terminalWidth()
+{
+    winsize size{};
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// libedit draws its prompt from the start of the row, where it believes the
+// cursor to be: a carriage return first makes that so, and the prompt is the
+// text already there, drawn again in place.
+std::string promptForThisLine()
+{
+    const std::string row = rowBeforeCursor(*lineSoFar, terminalWidth());
+    if (row.empty()) {
+        return {};
+    }
+    std::string text = {literalMark, '\r', literalMark};
+    const auto& encoding = terminalOutputEncoding();
+    for (const char c : row) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text.append(encoding[byte - 0x80U].bytes.data(), encoding[byte - 0x80U].size);
+        }
+    }
+    return text;
+}
+
+// libedit decodes the prompt and the typing by LC_CTYPE, so that category
+// (only that one: numbers keep ".") must name the character set the texts
+// are written in: the environment's, or UTF-8 where that is the C locale's
+// ASCII or cannot be loaded.
+bool selectCharacterSet()
+{
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    if (chosen != nullptr && std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") != 0) {
+        return true;
+    }
+    chosen = std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (chosen != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+        return true;
+    }
+    std::setlocale(LC_CTYPE, "C");
+    return false;
+}
+
+// Whether libedit can decode `text` in the chosen character set; if it
+// cannot, it must not be given it.
+bool decodes(const std::string& text)
+{
+    return std::mbstowcs(nullptr, text.c_str(), 0) != static_cast<std::size_t>(-1);
+}
+
+// Ctrl+D: end of input on an empty line, as the terminal has it; elsewhere
+// the character under the cursor goes. libedit's own binding would write
+// "^D" before ending.
+Libedit* boundLibedit = nullptr;
+
+extern "C" unsigned char endOrDelete(EditLine* editor, int)
+{
+    const LineInfo* line = boundLibedit->line(editor);
+    if (line->buffer == line->lastchar) {
+        return CC_EOF;
+    }
+    if (line->cursor == line->lastchar) {
+        return CC_ERROR;
+    }
+    boundLibedit->cursor(editor, 1);
+    boundLibedit->deleteString(editor, 1);
+    return CC_REFRESH;
+}
+
+// Keys as terminals send them, beyond what libedit binds by itself.
+// Character arrays rather than pointers: no relocation at start-up.
+constexpr char keyBindings[][2][24] = {
+    {"\033[H", "ed-move-to-beg"},   {"\033OH", "ed-move-to-beg"},  {"\033[1~", "ed-move-to-beg"},
+    {"\033[7~", "ed-move-to-beg"},  {"\033[F", "ed-move-to-end"},  {"\033OF", "ed-move-to-end"},
+    {"\033[4~", "ed-move-to-end"},  {"\033[8~", "ed-move-to-end"}, {"\033[3~", "ed-delete-next-char"},
+    {"\033[1;5D", "ed-prev-word"},  {"\033[1;5C", "em-next-word"}, {"\033[5D", "ed-prev-word"},
+    {"\033[5C", "em-next-word"},    {"\033Od", "ed-prev-word"},    {"\033Oc", "em-next-word"},
+    {"^W", "ed-delete-prev-word"},  {"^H", "em-delete-prev-char"}, {"^?", "em-delete-prev-char"},
+    {"^D", "sphere-end-or-delete"},
+};
+
+// libedit's redraw by inserting and deleting characters garbles an answer
+// that wraps (it clears the next row, then redraws only part of it); without
+// these capabilities it writes the changed cells over, which is always right.
+constexpr char insertAndDelete[][3] = {"IC", "ic", "im", "ei", "DC", "dc", "dm", "ed"};
+
+class Editor {
+public:
+    // False if libedit is missing or cannot work this terminal.
+    bool open()
+    {
+        if (!load(lib_) || !selectCharacterSet()) {
+            return false;
+        }
+        // libedit tells of a terminal type it does not know on this stream.
+        silence_ = std::fopen("/dev/null", "w");
+        if (silence_ == nullptr) {
+            return false;
+        }
+        editor_ = lib_.init("sphere", stdin, stdout, silence_);
+        // Without the cursor-up capability (an unknown terminal type makes
+        // libedit take the dumb terminal's) it cannot redraw a line that
+        // wraps: the terminal's own line input does better.
+        char* cursorUp = nullptr;
+        if (editor_ == nullptr || lib_.get(editor_, EL_GETTC, "up", &cursorUp, nullptr) != 0 || cursorUp == nullptr ||
+            *cursorUp == '\0') {
+            return false;
+        }
+        history_ = lib_.historyInit();
+        if (history_ == nullptr) {
+            return false;
+        }
+        HistEvent event{};
+        lib_.historyOf(history_, &event, H_SETSIZE, 100);
+        lib_.historyOf(history_, &event, H_SETUNIQUE, 1);
+        boundLibedit = &lib_;
+        lib_.set(editor_, EL_EDITOR, "emacs");
+        lib_.set(editor_, EL_SIGNAL, 1);
+        lib_.set(editor_, EL_PROMPT_ESC, promptOf, literalMark);
+        lib_.set(editor_, EL_HIST, lib_.historyOf, history_);
+        lib_.set(editor_, EL_ADDFN, "sphere-end-or-delete", "End of input, or delete a character", endOrDelete);
+        for (const char* capability : insertAndDelete) {
+            lib_.set(editor_, EL_SETTC, capability, "", nullptr);
+        }
+        for (const auto& [keys, function] : keyBindings) {
+            lib_.set(editor_, EL_BIND, keys, function, nullptr);
+        }
+        return true;
+    }
+
+    Editor() = default;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    ~Editor()
+    {
+        if (history_ != nullptr) {
+            lib_.historyEnd(history_);
+        }
+        if (editor_ != nullptr) {
+            lib_.end(editor_);
+        }
+        if (silence_ != nullptr) {
+            std::fclose(silence_);
+        }
+    }
+
+    // One line, its line break included; false at the end of input.
+    bool read(std::string& line)
+    {
+        termios before{};
+        const bool saved = tcgetattr(STDIN_FILENO, &before) == 0;
+        int count = 0;
+        const char* text = nullptr;
+        do {
+            text = lib_.gets(editor_, &count);
+        } while (text == nullptr && count < 0 && errno == EINTR);
+        // libedit puts back its own copy of the mode, which may differ in a
+        // flag or two from the one the user had.
+        if (saved) {
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &before);
+        }
+        if (text == nullptr || count <= 0) {
+            return false;
+        }
+        line.assign(text, static_cast<std::size_t>(count));
+        remember(line);
+        return true;
+    }
+
+private:
+    void remember(std::string line)
+    {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        if (line.find_first_not_of(" \t") != std::string::npos) {
+            HistEvent event{};
+            lib_.historyOf(history_, &event, H_ENTER, line.c_str());
+        }
+    }
+
+    Libedit lib_{};
+    FILE* silence_ = nullptr;
+    EditLine* editor_ = nullptr;
+    History* history_ = nullptr;
+};
+
+// Bytes as the terminal's own line input hands them over.
+bool readPlainly(std::string& line)
+{
+    line.resize(4096);
+    ssize_t got = 0;
+    while ((got = ::read(STDIN_FILENO, line.data(), line.size())) < 0 && errno == EINTR) {
+    }
+    line.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return got > 0;
+}
+
+// The editor changes the terminal's mode, which only the terminal's
+// foreground job may do; in the background the line is read plainly, and
+// the terminal stops the program until it is brought to the foreground.
+bool inForeground()
+{
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// Sits under std::cin while it lives; each line it hands on is one read
+// through the editor, or plainly where the editor cannot be had.
+class EditedInput final : public std::streambuf {
+public:
+    EditedInput() : previous_(std::cin.rdbuf(this))
+    {
+        lineSoFar = &lineSoFar_;
+        prompt = &prompt_;
+        lineEditing = true;
+    }
+    EditedInput(const EditedInput&) = delete;
+    EditedInput& operator=(const EditedInput&) = delete;
+
+    ~EditedInput() override
+    {
+        lineEditing = false;
+        lineSoFar = nullptr;
+        prompt = nullptr;
+        std::cin.rdbuf(previous_);
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (!readLine()) {
+            return traits_type::eof();
+        }
+        setg(line_.data(), line_.data(), line_.data() + line_.size());
+        return traits_type::to_int_type(line_.front());
+    }
+
+private:
+    bool readLine()
+    {
+        if (!tried_) {
+            tried_ = true;
+            usable_ = editor_.open();
+        }
+        prompt_ = promptForThisLine();
+        const bool read = usable_ && inForeground() && decodes(prompt_) ? editor_.read(line_) : readPlainly(line_);
+        // The line break typed has put the cursor at the start of a row.
+        lineSoFar_.clear();
+        prompt_.clear();
+        return read;
+    }
+
+    Editor editor_;
+    bool tried_ = false;
+    bool usable_ = false;
+    std::string line_;
+    std::string lineSoFar_;
+    std::string prompt_;
+    std::streambuf* previous_;
+};
+
+bool editingMakesSense()
+{
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
+        return false;
+    }
+    const char* terminal = std::getenv("TERM");
+    return terminal != nullptr && *terminal != '\0' && std::strcmp(terminal, "dumb") != 0;
+}
+
+}  // namespace
+
+void prepareLineEditing()
+{
+    if (editingMakesSense()) {
+        static EditedInput input;
+    }
+}
+
+bool lineEditing = false;
+
+void noteEditedLine(const char* text, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (text[i] == '\n') {
+            lineSoFar->clear();
+        } else {
+            *lineSoFar += text[i];
+        }
+    }
+}

@@ -1,0 +1,446 @@
+// Editing an answer at a terminal, as a user does it: the built program in a
+// real pseudo-terminal, its output rendered by a VT emulator. Each edit must
+// leave the screen the same text typed straight would, the latter typed with
+// libedit hidden from the loader (the terminal's own line input).
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "cp866_text.h"
+#include "job_session.h"
+#include "pty_session.h"
+#include "sample_run.h"
+#include "rendered_screen.h"
+
+namespace {
+
+const std::string program = SPHERE_PROGRAM;
+const std::string localeDir = LOCALE_DIR;
+const std::string hideLibedit = HIDE_LIBEDIT;
+
+struct Step {
+    std::string edited;       // the keys, editing keys among them
+    std::string plain;        // the final text of the line, typed straight
+    unsigned short cols = 0;  // if set, the window is made this wide first
+};
+
+struct EditCase {
+    const char* name;
+    const char* locale;
+    const char* codeset;  // of the locale; the texts are typed in it
+    std::vector<Step> steps;
+    std::u8string firstCentre;  // as the first report shows it
+    std::vector<std::string> environment = {};
+};
+
+void PrintTo(const EditCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const Step radius1{"1\r", "1\r"};
+const Step centre2{"4 5 6\r", "4 5 6\r"};
+const Step radius2{"2\r", "2\r"};
+
+// The first answer edited, the others typed straight.
+std::vector<Step> firstEdited(const std::string& edited, const std::string& plain)
+{
+    return {{edited, plain}, radius1, centre2, radius2};
+}
+
+const std::string longAnswer = "1 2 3 44444 55555 66666 77777 88888 99999 11111 22222 33333 44444";
+
+const std::vector<EditCase> editCases = {
+    {"Left", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x1b[D2 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Left in application mode", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x1bOD2 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Right", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x1b[H\x1b[C 2\r", "1 2 3\r"), u8"1 2 3"},
+    {"Home ESC [ H", "ru_RU.UTF-8", "UTF-8", firstEdited("2 3\x1b[H1 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Home ESC O H", "ru_RU.UTF-8", "UTF-8", firstEdited("2 3\x1bOH1 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Home ESC [ 1 ~", "ru_RU.UTF-8", "UTF-8", firstEdited("2 3\x1b[1~1 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Home ESC [ 7 ~", "ru_RU.UTF-8", "UTF-8", firstEdited("2 3\x1b[7~1 \r", "1 2 3\r"), u8"1 2 3"},
+    {"End ESC [ F", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x01\x1b[F 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"End ESC O F", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x01\x1bOF 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"End ESC [ 4 ~", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x01\x1b[4~ 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"End ESC [ 8 ~", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x01\x1b[8~ 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"Delete", "ru_RU.UTF-8", "UTF-8", firstEdited("1 x2 3\x01\x1b[C\x1b[C\x1b[3~\r", "1 2 3\r"), u8"1 2 3"},
+    {"Backspace as DEL", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 2 4\x7f"
+                 "3\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"Backspace as ^H", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 2 4\x08"
+                 "3\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"Ctrl+A and Ctrl+E", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("2 3\x01"
+                 "1 \x05\x7f"
+                 "3\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"Ctrl+K", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2 3 9 9\x1b[D\x1b[D\x1b[D\x1b[D\x0b\r", "1 2 3\r"), u8"1 2 3"},
+    {"Ctrl+U", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("9 9\x15"
+                 "1 2 3\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"Ctrl+W", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 2 99\x17"
+                 "3\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"Ctrl+Left", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 3\x1b[1;5D"
+                 "2 \r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"Ctrl+Right", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x01\x1b[1;5C 2\r", "1 2 3\r"), u8"1 2 3"},
+    {"Up to an earlier answer",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     {{"1 2 3\r", "1 2 3\r"}, {"\x1b[A\x7f\x7f\x7f\x7f\r", "1\r"}, centre2, radius2},
+     u8"1 2 3"},
+    {"Up and Down back to the new line",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     {{"1 2 3\r", "1 2 3\r"},
+      radius1,
+      {"\x1b[A\x1b[A\x1b[B\x1b[B"
+       "4 5 6\r",
+       "4 5 6\r"},
+      radius2},
+     u8"1 2 3"},
+    {"a long answer wraps past the right edge",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     {{longAnswer.substr(2) + "\x01"
+                              "1 \x05\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x7f"
+                              "3\r",
+       longAnswer.substr(0, longAnswer.size() - 11) + "3" + longAnswer.substr(longAnswer.size() - 10) + "\r"}},
+     u8"1 2 3"},
+    {"the window made narrower between two answers",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     {{"1 2 3\r", "1 2 3\r"}, radius1, {"4 6 77777 88888 99999\x01\x1b[C 5\r", "4 5 6 77777 88888 99999\r", 44}},
+     u8"1 2 3"},
+    {"the window made wider between two answers",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     {{"1 2 3\r", "1 2 3\r"},
+      radius1,
+      {longAnswer.substr(2) + "\x01"
+                              "1 \r",
+       longAnswer + "\r", 100}},
+     u8"1 2 3"},
+    {"UTF-8 letters", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 2 я\x7f"
+                 "3\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"KOI8-R", "ru_RU.KOI8-R", "KOI8-R",
+     firstEdited("1 2 я\x7f"
+                 "3\x1b[H\x1b[3~7\r",
+                 "7 2 3\r"),
+     u8"7 2 3"},
+    {"CP1251", "ru_RU.CP1251", "CP1251",
+     firstEdited("1 2 я\x7f"
+                 "3\x1b[H\x1b[3~7\r",
+                 "7 2 3\r"),
+     u8"7 2 3"},
+    {"CP866", "ru_RU.IBM866", "IBM866",
+     firstEdited("1 2 я\x7f"
+                 "3\x1b[H\x1b[3~7\r",
+                 "7 2 3\r"),
+     u8"7 2 3"},
+    {"C locale: texts in UTF-8", "C", "UTF-8",
+     firstEdited("1 2 я\x7f"
+                 "3\x1b[H\x1b[3~7\r",
+                 "7 2 3\r"),
+     u8"7 2 3"},
+    {"a letter left in the answer", "ru_RU.KOI8-R", "KOI8-R", {{"1 2 б\x1b[Dа\r", "1 2 аб\r"}}, u8"1 2 0"},
+    {"Ctrl+D on the emptied line ends the input", "ru_RU.UTF-8", "UTF-8", {{"12\x01\x0b\x04", "\x04"}}, u8"0 0 0"},
+    {"Ctrl+D inside the line deletes", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2 93\x1b[D\x1b[D\x04\r", "1 2 3\r"),
+     u8"1 2 3"},
+    {"no configuration file is read",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     firstEdited("2 3\x01"
+                 "1 \r",
+                 "1 2 3\r"),
+     u8"1 2 3",
+     {"HOME=" EDITRC_HOME, "EDITRC=" EDITRC_HOME "/.editrc"}},
+};
+
+std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
+{
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" + localeDir,
+                                    std::string("LC_ALL=") + c.locale};
+    env.insert(env.end(), c.environment.begin(), c.environment.end());
+    if (!withEditor) {
+        env.push_back("LD_AUDIT=" + hideLibedit);
+    }
+    sanitizerOptionsInto(env);
+    return env;
+}
+
+struct Typed {
+    std::vector<std::string> beforeEachAnswer;  // the screen, described
+    Screen screen{{}, -1, -1};
+    std::string output;  // as the program wrote it
+    std::string ending;
+    bool edited = false;  // the terminal's line input was off while it read
+    bool modeKept = false;
+};
+
+Typed run(const EditCase& c, bool withEditor)
+{
+    Typed result;
+    PtySession session({.arguments = {program}, .environment = environmentFor(c, withEditor)});
+    if (!session.started()) {
+        return result;
+    }
+    std::vector<Resize> resizes;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& step = c.steps[i];
+        if (!session.waitForRead()) {
+            return result;
+        }
+        if (i == 0) {
+            result.edited = (session.mode().c_lflag & ICANON) == 0;
+        }
+        session.collect();
+        const std::string shownSoFar = convertWithIconv(session.screen(), "UTF-8", c.codeset);
+        result.beforeEachAnswer.push_back(describe(render(shownSoFar, 24, 80, resizes)));
+        if (step.cols != 0) {
+            // All shown so far is on the old screen.
+            resizes.push_back({session.screen().size(), 24, step.cols});
+            session.resize(24, step.cols);
+        }
+        if (!session.typeWhenReading(convertWithIconv(withEditor ? step.edited : step.plain, c.codeset, "UTF-8"))) {
+            return result;
+        }
+    }
+    // The key wait follows the second report's last line.
+    const std::string areaLabel = convertWithIconv(utf8(u8"Площадь поверхности ="), c.codeset, "UTF-8");
+    session.waitFor(areaLabel);
+    session.waitFor(areaLabel);
+    session.waitForRawMode();
+    session.type("\r");
+    result.ending = ending(session.waitForExit());
+    result.output = session.screen();
+    result.screen = render(convertWithIconv(result.output, "UTF-8", c.codeset), 24, 80, resizes);
+    result.modeKept = sameMode(session.mode(), session.initialMode());
+    return result;
+}
+
+// The coordinates the first report shows.
+std::string firstCentreShown(const Screen& screen)
+{
+    const std::string label = utf8(u8"Сфера с координатами центра");
+    for (const auto& row : screen.rows) {
+        if (row.starts_with(label)) {
+            const std::string rest = row.substr(label.size());
+            return rest.substr(rest.find_first_not_of(' '));
+        }
+    }
+    return "(no report)";
+}
+
+// Sequences that set up or reset the terminal: keypad transmit, meta
+// mode, bracketed paste, the alternate screen.
+const char* const setUpSequences[] = {"\x1b[?1h",    "\x1b=",       "\x1b>",    "\x1b[?1034h",
+                                      "\x1b[?2004h", "\x1b[?1049h", "\x1b[?47h"};
+
+class LineEditing : public testing::TestWithParam<EditCase> {};
+
+TEST_P(LineEditing, LeavesTheScreenOfTheSameTextTypedStraight)
+{
+    const EditCase& c = GetParam();
+    const Typed edited = run(c, true);
+    const Typed plain = run(c, false);
+    EXPECT_TRUE(edited.edited);
+    EXPECT_FALSE(plain.edited);
+    EXPECT_EQ(edited.beforeEachAnswer, plain.beforeEachAnswer);
+    EXPECT_EQ(describe(edited.screen), describe(plain.screen));
+    EXPECT_EQ(firstCentreShown(edited.screen), utf8(c.firstCentre));
+    EXPECT_EQ(edited.ending, "13");
+    EXPECT_EQ(plain.ending, "13");
+    EXPECT_TRUE(edited.modeKept);
+    for (const char* sequence : setUpSequences) {
+        EXPECT_EQ(edited.output.find(sequence), std::string::npos) << testing::PrintToString(sequence);
+    }
+}
+
+std::string testNameOf(const std::string& text)
+{
+    std::string name;
+    for (const char c : text) {
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, testing::ValuesIn(editCases),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+std::vector<std::string> sampleEnvironment(const std::string& term)
+{
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LOCPATH=" + localeDir, "LC_ALL=ru_RU.UTF-8"};
+    if (!term.empty()) {
+        env.push_back("TERM=" + term);
+    }
+    sanitizerOptionsInto(env);
+    return env;
+}
+
+std::vector<std::string> sampleScreenRows()
+{
+    std::vector<std::string> rows;
+    for (const auto line : sampleScreen) {
+        rows.push_back(drawn(line));
+    }
+    rows.resize(24);
+    return rows;
+}
+
+const std::vector<std::string> sampleAnswers = {"1 2 3\r", "1\r", "4 5 6\r", "2\r"};
+
+// Types the sample answers, each once the program reads, then Enter at the
+// key wait. Whether the first read was edited.
+bool typeSample(PtySession& session, const std::vector<std::string>& answers = sampleAnswers, pid_t reader = 0)
+{
+    bool edited = false;
+    for (const auto& answer : answers) {
+        if (!session.waitForRead(reader)) {
+            return edited;
+        }
+        edited = edited || (session.mode().c_lflag & ICANON) == 0;
+        session.typeWhenReading(answer, reader);
+    }
+    // The editor's mode looks like the key wait's.
+    if (edited) {
+        session.waitFor(utf8(u8"Площадь поверхности =50.2655"));
+    }
+    session.waitForRawMode();
+    session.type("\r");
+    return edited;
+}
+
+struct TerminalCase {
+    const char* term;  // "" for none
+    bool edited;
+};
+
+class EditorOrNot : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(EditorOrNot, TheSampleRunShowsTheSameScreen)
+{
+    PtySession session({.arguments = {program}, .environment = sampleEnvironment(GetParam().term)});
+    EXPECT_EQ(typeSample(session), GetParam().edited);
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows());
+    EXPECT_EQ(shown.cursorRow, 20);
+    // libedit's word on an unknown terminal type, if it got through.
+    EXPECT_EQ(session.screen().find("No entry"), std::string::npos);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Term, EditorOrNot,
+                         testing::Values(TerminalCase{"xterm", true}, TerminalCase{"vt100", true},
+                                         TerminalCase{"dumb", false}, TerminalCase{"", false},
+                                         TerminalCase{"no-such-terminal", false}),
+                         [](const auto& row) {
+                             return row.param.term[0] == 0 ? std::string("unset") : testNameOf(row.param.term);
+                         });
+
+TEST(LineEditor, NotUsedWhenStandardOutputIsAFileWhichGetsTheBytesOfToday)
+{
+    char path[] = "/tmp/sphere-output-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    close(file);
+    PtySession session({.arguments = {program}, .environment = sampleEnvironment("xterm"), .standardOutput = path});
+    EXPECT_FALSE(typeSample(session));
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    std::ifstream written(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes, utf8(sampleTranscript));
+    unlink(path);
+}
+
+TEST(LineEditor, CtrlCEndsTheProgramBySigintWithTheModeRestored)
+{
+    PtySession session({.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    ASSERT_TRUE(session.waitForRead());
+    ASSERT_EQ(session.mode().c_lflag & ICANON, 0U);
+    session.type("1 2\x1b[D");
+    session.type("\x03");
+    EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(SIGINT));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+// The job-control parent's one child.
+pid_t childOf(pid_t parent)
+{
+    const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream file(path);
+        pid_t child = 0;
+        if (file >> child) {
+            return child;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+TEST(LineEditor, CtrlZStopsWithTheModeRestoredAndFgRedrawsTheLine)
+{
+    JobSession shell({}, {.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t job = childOf(session.pid());
+    ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    session.type("\x1a");
+    // The shell's mode is back before the shell does anything.
+    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+    shell.command("fg");
+    EXPECT_EQ(shell.nextReport(), "continued");
+    EXPECT_TRUE(typeSample(session, {"3\r", "1\r", "4 5 6\r", "2\r"}, job));
+    EXPECT_EQ(shell.nextReport(), "exited 13");
+    session.collect();
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+TEST(LineEditor, InTheBackgroundLeavesTheModeAloneEvenWithSigttouIgnored)
+{
+    JobSession shell({"--background", "--ignore-ttou"},
+                     {.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    ASSERT_EQ(shell.nextReport(), "started");
+    // Its read stops it; the mode is the shell's.
+    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTTIN) + " kept");
+    shell.command("fg");
+    EXPECT_EQ(shell.nextReport(), "continued");
+    PtySession& session = shell.session();
+    const pid_t job = childOf(session.pid());
+    EXPECT_TRUE(typeSample(session, sampleAnswers, job));
+    EXPECT_EQ(shell.nextReport(), "exited 13");
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+}  // namespace

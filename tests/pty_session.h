@@ -4,10 +4,10 @@
 // the child is a session leader with the pty as its controlling terminal.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -25,7 +25,7 @@
 inline bool sameMode(const termios& a, const termios& b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           std::ranges::equal(a.c_cc, b.c_cc) && cfgetispeed(&a) == cfgetispeed(&b) &&
            cfgetospeed(&a) == cfgetospeed(&b);
 }
 
@@ -52,6 +52,8 @@ public:
 
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
+    PtySession(PtySession&&) = delete;
+    PtySession& operator=(PtySession&&) = delete;
 
     ~PtySession()
     {
@@ -65,7 +67,7 @@ public:
         }
     }
 
-    bool started() const { return child_ > 0; }
+    [[nodiscard]] bool started() const { return child_ > 0; }
 
     // Reads what the program shows until `text` has appeared.
     bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10))
@@ -94,7 +96,7 @@ public:
     }
 
     // The program has put the terminal into its raw mode for the key wait.
-    bool waitForRawMode(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    [[nodiscard]] bool waitForRawMode(std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -108,7 +110,8 @@ public:
     }
 
     // The terminal is in `wanted` again; false if not within `limit`.
-    bool waitForMode(const termios& wanted, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    [[nodiscard]] bool waitForMode(const termios& wanted,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -123,7 +126,7 @@ public:
 
     // What the shell reads when the user now presses Enter: whatever was
     // left in the terminal, then the line end. Needs the terminal cooked.
-    std::string lineForTheShell()
+    [[nodiscard]] std::string lineForTheShell() const
     {
         type("\r");
         std::string line;
@@ -133,12 +136,12 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            char chunk[4096];
-            const ssize_t n = read(slave_, chunk, sizeof chunk);
+            std::array<char, 4096> chunk{};
+            const ssize_t n = read(slave_, chunk.data(), chunk.size());
             if (n <= 0) {
                 break;
             }
-            line.append(chunk, static_cast<std::size_t>(n));
+            line.append(chunk.data(), static_cast<std::size_t>(n));
         }
         return line;
     }
@@ -179,14 +182,14 @@ public:
     }
 
     // Bytes typed but never read by anyone.
-    int unreadInput() const
+    [[nodiscard]] int unreadInput() const
     {
         int count = -1;
         ioctl(slave_, FIONREAD, &count);
         return count;
     }
 
-    termios mode() const
+    [[nodiscard]] termios mode() const
     {
         termios now{};
         tcgetattr(slave_, &now);
@@ -194,7 +197,7 @@ public:
     }
 
     // The mode the terminal had before the program started.
-    const termios& initialMode() const { return initialMode_; }
+    [[nodiscard]] const termios& initialMode() const { return initialMode_; }
 
     void hangUp() { closeMaster(); }
 
@@ -210,7 +213,7 @@ public:
     // The program waits in a read of standard input (Linux: its current
     // system call is read, on descriptor 0).
     // `pid`: another process on the terminal than the one started, if given.
-    bool waitForRead(pid_t pid = 0, std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    [[nodiscard]] bool waitForRead(pid_t pid = 0, std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
         const std::string path = "/proc/" + std::to_string(pid != 0 ? pid : child_) + "/syscall";
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -228,7 +231,7 @@ public:
 
     // The bytes the program has read so far, from the terminal and from any
     // file (Linux: rchar of /proc/PID/io); -1 if that cannot be told.
-    long long bytesRead(pid_t pid = 0) const
+    [[nodiscard]] long long bytesRead(pid_t pid = 0) const
     {
         std::ifstream file("/proc/" + std::to_string(pid != 0 ? pid : child_) + "/io");
         std::string name;
@@ -242,8 +245,8 @@ public:
     }
 
     // The program has read `count` bytes more than `before` bytesRead().
-    bool waitForBytesRead(long long before, long long count, pid_t pid = 0,
-                          std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    [[nodiscard]] bool waitForBytesRead(long long before, long long count, pid_t pid = 0,
+                                        std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (bytesRead(pid) < before + count) {
@@ -258,7 +261,7 @@ public:
     // Types `keys` once the program (or `pid`) waits for a line, and waits
     // until it has read them all: a line editor reads every key, the
     // terminal's own line input hands over no byte for the end-of-input key.
-    bool typeWhenReading(const std::string& keys, pid_t pid = 0) const
+    [[nodiscard]] bool typeWhenReading(const std::string& keys, pid_t pid = 0) const
     {
         if (!waitForRead(pid)) {
             return false;
@@ -280,9 +283,9 @@ public:
         }
     }
 
-    pid_t pid() const { return child_; }
-    std::chrono::steady_clock::time_point exitedAt() const { return exitedAt_; }
-    const std::string& screen() const { return screen_; }
+    [[nodiscard]] pid_t pid() const { return child_; }
+    [[nodiscard]] std::chrono::steady_clock::time_point exitedAt() const { return exitedAt_; }
+    [[nodiscard]] const std::string& screen() const { return screen_; }
 
 private:
     bool readSome(std::chrono::steady_clock::time_point deadline)
@@ -300,12 +303,12 @@ private:
         if (polled <= 0) {
             return false;
         }
-        char chunk[4096];
-        const ssize_t n = read(master_, chunk, sizeof chunk);
+        std::array<char, 4096> chunk{};
+        const ssize_t n = read(master_, chunk.data(), chunk.size());
         if (n <= 0) {
             return false;
         }
-        screen_.append(chunk, static_cast<std::size_t>(n));
+        screen_.append(chunk.data(), static_cast<std::size_t>(n));
         return true;
     }
 

@@ -3,6 +3,7 @@
 // leave the screen the same text typed straight would, the latter typed with
 // libedit hidden from the loader (the terminal's own line input).
 
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -236,7 +237,8 @@ Typed run(const EditCase& c, bool withEditor)
     const std::string areaLabel = convertWithIconv(utf8(u8"Площадь поверхности ="), c.codeset, "UTF-8");
     session.waitFor(areaLabel);
     session.waitFor(areaLabel);
-    session.waitForRawMode();
+    // Enter goes in any case: a key wait not reached shows in the ending.
+    static_cast<void>(session.waitForRawMode());
     session.type("\r");
     result.ending = ending(session.waitForExit());
     result.output = session.screen();
@@ -260,8 +262,8 @@ std::string firstCentreShown(const Screen& screen)
 
 // Sequences that set up or reset the terminal: keypad transmit, meta
 // mode, bracketed paste, the alternate screen.
-const char* const setUpSequences[] = {"\x1b[?1h",    "\x1b=",       "\x1b>",    "\x1b[?1034h",
-                                      "\x1b[?2004h", "\x1b[?1049h", "\x1b[?47h"};
+const std::array<const char*, 7> setUpSequences = {"\x1b[?1h",    "\x1b=",       "\x1b>",    "\x1b[?1034h",
+                                                   "\x1b[?2004h", "\x1b[?1049h", "\x1b[?47h"};
 
 class LineEditing : public testing::TestWithParam<EditCase> {};
 
@@ -308,6 +310,7 @@ std::vector<std::string> sampleEnvironment(const std::string& term)
 std::vector<std::string> sampleScreenRows()
 {
     std::vector<std::string> rows;
+    rows.reserve(24);
     for (const auto line : sampleScreen) {
         rows.push_back(drawn(line));
     }
@@ -327,13 +330,15 @@ bool typeSample(PtySession& session, const std::vector<std::string>& answers = s
             return edited;
         }
         edited = edited || (session.mode().c_lflag & ICANON) == 0;
-        session.typeWhenReading(answer, reader);
+        // Keys left unread show in the screens and endings the tests compare.
+        static_cast<void>(session.typeWhenReading(answer, reader));
     }
     // The editor's mode looks like the key wait's.
     if (edited) {
         session.waitFor(utf8(u8"Площадь поверхности =50.2655"));
     }
-    session.waitForRawMode();
+    // Enter goes in any case: a key wait not reached shows in the ending.
+    static_cast<void>(session.waitForRawMode());
     session.type("\r");
     return edited;
 }
@@ -368,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(Term, EditorOrNot,
 
 TEST(LineEditor, NotUsedWhenStandardOutputIsAFileWhichGetsTheBytesOfToday)
 {
-    char path[] = "/tmp/sphere-output-XXXXXX";
-    const int file = mkstemp(path);
+    std::string path = "/tmp/sphere-output-XXXXXX";
+    const int file = mkstemp(path.data());
     ASSERT_GE(file, 0);
     close(file);
     PtySession session({.arguments = {program}, .environment = sampleEnvironment("xterm"), .standardOutput = path});
@@ -378,7 +383,7 @@ TEST(LineEditor, NotUsedWhenStandardOutputIsAFileWhichGetsTheBytesOfToday)
     std::ifstream written(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
     EXPECT_EQ(bytes, utf8(sampleTranscript));
-    unlink(path);
+    unlink(path.c_str());
 }
 
 TEST(LineEditor, CtrlCEndsTheProgramBySigintWithTheModeRestored)

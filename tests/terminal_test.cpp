@@ -1,6 +1,7 @@
 // The built program, run as a user runs it: in a real pseudo-terminal, in
 // real locales, and without any terminal at all.
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -50,6 +51,7 @@ std::vector<std::string> shownRows(const PtySession& session, std::size_t count)
 std::vector<std::string> sampleScreenRows()
 {
     std::vector<std::string> rows;
+    rows.reserve(sampleScreen.size());
     for (const auto line : sampleScreen) {
         rows.push_back(drawn(line));
     }
@@ -111,7 +113,7 @@ void PrintTo(const KeyCase& c, std::ostream* out)
     *out << c.name << " in " << c.locale;
 }
 
-const KeyCase keyCases[] = {
+const auto keyCases = std::to_array<KeyCase>({
     {"Enter", "ru_RU.UTF-8", "\r", 13},
     {"Escape alone", "ru_RU.UTF-8", "\x1b", 27},
     {"Space", "ru_RU.UTF-8", " ", 32},
@@ -146,7 +148,7 @@ const KeyCase keyCases[] = {
     {"GB18030 ya", "zh_CN.GB18030", "\xa7\xf1", 239},
     {"GB18030 a Latin letter", "zh_CN.GB18030", "q", 'q'},
     {"GB18030 arrow", "zh_CN.GB18030", "\x1b[A", 0},
-};
+});
 
 // Types the case's bytes; when the first of them went.
 std::chrono::steady_clock::time_point press(PtySession& session, const KeyCase& c)
@@ -359,7 +361,7 @@ void PrintTo(const LocaleCase& c, std::ostream* out)
     }
 }
 
-const LocaleCase localeCases[] = {
+const auto localeCases = std::to_array<LocaleCase>({
     {"UTF-8", {locpath, "LC_ALL=ru_RU.UTF-8"}, "UTF-8", utf8Sphere},
     {"KOI8-R", {locpath, "LC_ALL=ru_RU.KOI8-R"}, "KOI8-R", "\xf3\xc6\xc5\xd2\xc1"},
     {"CP1251", {locpath, "LC_ALL=ru_RU.CP1251"}, "CP1251", "\xd1\xf4\xe5\xf0\xe0"},
@@ -385,7 +387,7 @@ const LocaleCase localeCases[] = {
     {"POSIX", {"LC_ALL=POSIX"}, "UTF-8", utf8Sphere},
     {"no locale", {}, "UTF-8", utf8Sphere},
     {"a locale not installed", {locpath, "LC_ALL=xx_XX.KOI8-R"}, "UTF-8", utf8Sphere},
-};
+});
 
 class Locales : public ::testing::TestWithParam<LocaleCase> {};
 

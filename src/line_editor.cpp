@@ -1,5 +1,6 @@
 #include "line_editor.h"
 
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <histedit.h>
 #include <iostream>
 #include <langinfo.h>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -39,6 +41,7 @@ struct Libedit {
 template <class Function>
 bool lookUp(void* library, const char* name, Function& function)
 {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym hands functions over as void*
     function = reinterpret_cast<Function>(dlsym(library, name));
     return function != nullptr;
 }
@@ -54,21 +57,23 @@ bool load(Libedit& lib)
            lookUp(library, "history", lib.historyOf);
 }
 
+// The functions of the open editor, for libedit's callbacks, which get only
+// the EditLine.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the callbacks have no other way to them
+const Libedit* boundLibedit = nullptr;
+
 // What the program has written since the last line break, as code page 866.
 // Points into the editor's input while it is in use; a piped run has no
 // static object to build or destroy here.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the output routines reach the editor through it
 std::string* lineSoFar = nullptr;
 
 // Marks in a prompt the characters libedit writes as they are and does not
 // count as columns.
 constexpr char literalMark = '\1';
-// The prompt of the line being read, in the terminal's character set.
-std::string* prompt = nullptr;
 
-extern "C" char* promptOf(EditLine*)
-{
-    return prompt->data();
-}
+// libedit asks the editor (its client data) for the prompt.
+extern "C" char* promptOf(EditLine* editor);
 
 // The cells of the screen row the cursor stands on after `text` was written
 // from the start of a row `width` columns wide (0: unknown, no wrapping),
@@ -91,7 +96,6 @@ std::string rowBeforeCursor(std::string_view text, std::size_t width)
         }
         if (wrapPending) {
             row.clear();
-            wrapPending = false;
         }
         row += c;
         wrapPending = width > 0 && row.size() == width;
@@ -108,9 +112,9 @@ std::size_t terminalWidth()
 // libedit draws its prompt from the start of the row, where it believes the
 // cursor to be: a carriage return first makes that so, and the prompt is the
 // text already there, drawn again in place.
-std::string promptForThisLine()
+std::string promptForThisLine(const std::string& written)
 {
-    const std::string row = rowBeforeCursor(*lineSoFar, terminalWidth());
+    const std::string row = rowBeforeCursor(written, terminalWidth());
     if (row.empty()) {
         return {};
     }
@@ -155,9 +159,7 @@ bool decodes(const std::string& text)
 // Ctrl+D: end of input on an empty line, as the terminal has it; elsewhere
 // the character under the cursor goes. libedit's own binding would write
 // "^D" before ending.
-Libedit* boundLibedit = nullptr;
-
-extern "C" unsigned char endOrDelete(EditLine* editor, int)
+extern "C" unsigned char endOrDelete(EditLine* editor, int /*key*/)
 {
     const LineInfo* line = boundLibedit->line(editor);
     if (line->buffer == line->lastchar) {
@@ -173,20 +175,33 @@ extern "C" unsigned char endOrDelete(EditLine* editor, int)
 
 // Keys as terminals send them, beyond what libedit binds by itself.
 // Character arrays rather than pointers: no relocation at start-up.
-constexpr char keyBindings[][2][24] = {
-    {"\033[H", "ed-move-to-beg"},   {"\033OH", "ed-move-to-beg"},  {"\033[1~", "ed-move-to-beg"},
-    {"\033[7~", "ed-move-to-beg"},  {"\033[F", "ed-move-to-end"},  {"\033OF", "ed-move-to-end"},
-    {"\033[4~", "ed-move-to-end"},  {"\033[8~", "ed-move-to-end"}, {"\033[3~", "ed-delete-next-char"},
-    {"\033[1;5D", "ed-prev-word"},  {"\033[1;5C", "em-next-word"}, {"\033[5D", "ed-prev-word"},
-    {"\033[5C", "em-next-word"},    {"\033Od", "ed-prev-word"},    {"\033Oc", "em-next-word"},
-    {"^W", "ed-delete-prev-word"},  {"^H", "em-delete-prev-char"}, {"^?", "em-delete-prev-char"},
-    {"^D", "sphere-end-or-delete"},
+struct KeyBinding {
+    std::array<char, 8> keys;
+    std::array<char, 24> function;
 };
+constexpr std::array<KeyBinding, 19> keyBindings = {{
+    {{"\033[H"}, {"ed-move-to-beg"}},   {{"\033OH"}, {"ed-move-to-beg"}},  {{"\033[1~"}, {"ed-move-to-beg"}},
+    {{"\033[7~"}, {"ed-move-to-beg"}},  {{"\033[F"}, {"ed-move-to-end"}},  {{"\033OF"}, {"ed-move-to-end"}},
+    {{"\033[4~"}, {"ed-move-to-end"}},  {{"\033[8~"}, {"ed-move-to-end"}}, {{"\033[3~"}, {"ed-delete-next-char"}},
+    {{"\033[1;5D"}, {"ed-prev-word"}},  {{"\033[1;5C"}, {"em-next-word"}}, {{"\033[5D"}, {"ed-prev-word"}},
+    {{"\033[5C"}, {"em-next-word"}},    {{"\033Od"}, {"ed-prev-word"}},    {{"\033Oc"}, {"em-next-word"}},
+    {{"^W"}, {"ed-delete-prev-word"}},  {{"^H"}, {"em-delete-prev-char"}}, {{"^?"}, {"em-delete-prev-char"}},
+    {{"^D"}, {"sphere-end-or-delete"}},
+}};
 
 // libedit's redraw by inserting and deleting characters garbles an answer
 // that wraps (it clears the next row, then redraws only part of it); without
 // these capabilities it writes the changed cells over, which is always right.
-constexpr char insertAndDelete[][3] = {"IC", "ic", "im", "ei", "DC", "dc", "dm", "ed"};
+constexpr std::array<std::array<char, 3>, 8> insertAndDelete = {
+    {{"IC"}, {"ic"}, {"im"}, {"ei"}, {"DC"}, {"dc"}, {"dm"}, {"ed"}}};
+
+struct CloseFile {
+    void operator()(std::FILE* file) const
+    {
+        // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the unique_ptr this deletes for owns the stream
+        std::fclose(file);
+    }
+};
 
 class Editor {
 public:
@@ -197,11 +212,11 @@ public:
             return false;
         }
         // libedit tells of a terminal type it does not know on this stream.
-        silence_ = std::fopen("/dev/null", "w");
+        silence_ = File{std::fopen("/dev/null", "w")};
         if (silence_ == nullptr) {
             return false;
         }
-        editor_ = lib_.init("sphere", stdin, stdout, silence_);
+        editor_ = lib_.init("sphere", stdin, stdout, silence_.get());
         // Without the cursor-up capability (an unknown terminal type makes
         // libedit take the dumb terminal's) it cannot redraw a line that
         // wraps: the terminal's own line input does better.
@@ -218,16 +233,17 @@ public:
         lib_.historyOf(history_, &event, H_SETSIZE, 100);
         lib_.historyOf(history_, &event, H_SETUNIQUE, 1);
         boundLibedit = &lib_;
+        lib_.set(editor_, EL_CLIENTDATA, static_cast<void*>(this));
         lib_.set(editor_, EL_EDITOR, "emacs");
         lib_.set(editor_, EL_SIGNAL, 1);
         lib_.set(editor_, EL_PROMPT_ESC, promptOf, literalMark);
         lib_.set(editor_, EL_HIST, lib_.historyOf, history_);
         lib_.set(editor_, EL_ADDFN, "sphere-end-or-delete", "End of input, or delete a character", endOrDelete);
-        for (const char* capability : insertAndDelete) {
-            lib_.set(editor_, EL_SETTC, capability, "", nullptr);
+        for (const auto& capability : insertAndDelete) {
+            lib_.set(editor_, EL_SETTC, capability.data(), "", nullptr);
         }
         for (const auto& [keys, function] : keyBindings) {
-            lib_.set(editor_, EL_BIND, keys, function, nullptr);
+            lib_.set(editor_, EL_BIND, keys.data(), function.data(), nullptr);
         }
         return true;
     }
@@ -235,6 +251,8 @@ public:
     Editor() = default;
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
+    Editor(Editor&&) = delete;
+    Editor& operator=(Editor&&) = delete;
 
     ~Editor()
     {
@@ -244,21 +262,21 @@ public:
         if (editor_ != nullptr) {
             lib_.end(editor_);
         }
-        if (silence_ != nullptr) {
-            std::fclose(silence_);
-        }
     }
 
-    // One line, its line break included; false at the end of input.
-    bool read(std::string& line)
+    // One line, its line break included, read after `prompt` (in the
+    // terminal's character set); false at the end of input.
+    bool read(std::string& line, const std::string& prompt)
     {
         termios before{};
         const bool saved = tcgetattr(STDIN_FILENO, &before) == 0;
         int count = 0;
         const char* text = nullptr;
+        prompt_ = prompt;
         do {
             text = lib_.gets(editor_, &count);
         } while (text == nullptr && count < 0 && errno == EINTR);
+        prompt_.clear();
         // libedit puts back its own copy of the mode, which may differ in a
         // flag or two from the one the user had.
         if (saved) {
@@ -272,6 +290,9 @@ public:
         return true;
     }
 
+    // For libedit to draw; it asks through promptOf().
+    char* prompt() { return prompt_.data(); }
+
 private:
     void remember(std::string line)
     {
@@ -284,11 +305,21 @@ private:
         }
     }
 
+    using File = std::unique_ptr<std::FILE, CloseFile>;
+
     Libedit lib_{};
-    FILE* silence_ = nullptr;
+    File silence_;
     EditLine* editor_ = nullptr;
     History* history_ = nullptr;
+    std::string prompt_;  // of the line being read
 };
+
+extern "C" char* promptOf(EditLine* editor)
+{
+    void* data = nullptr;
+    boundLibedit->get(editor, EL_CLIENTDATA, &data);
+    return static_cast<Editor*>(data)->prompt();
+}
 
 // Bytes as the terminal's own line input hands them over.
 bool readPlainly(std::string& line)
@@ -316,17 +347,17 @@ public:
     EditedInput() : previous_(std::cin.rdbuf(this))
     {
         lineSoFar = &lineSoFar_;
-        prompt = &prompt_;
         lineEditing = true;
     }
     EditedInput(const EditedInput&) = delete;
     EditedInput& operator=(const EditedInput&) = delete;
+    EditedInput(EditedInput&&) = delete;
+    EditedInput& operator=(EditedInput&&) = delete;
 
     ~EditedInput() override
     {
         lineEditing = false;
         lineSoFar = nullptr;
-        prompt = nullptr;
         std::cin.rdbuf(previous_);
     }
 
@@ -347,11 +378,11 @@ private:
             tried_ = true;
             usable_ = editor_.open();
         }
-        prompt_ = promptForThisLine();
-        const bool read = usable_ && inForeground() && decodes(prompt_) ? editor_.read(line_) : readPlainly(line_);
+        const std::string prompt = promptForThisLine(lineSoFar_);
+        const bool read =
+            usable_ && inForeground() && decodes(prompt) ? editor_.read(line_, prompt) : readPlainly(line_);
         // The line break typed has put the cursor at the start of a row.
         lineSoFar_.clear();
-        prompt_.clear();
         return read;
     }
 
@@ -360,7 +391,6 @@ private:
     bool usable_ = false;
     std::string line_;
     std::string lineSoFar_;
-    std::string prompt_;
     std::streambuf* previous_;
 };
 
@@ -382,6 +412,7 @@ void prepareLineEditing()
     }
 }
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the output routines test it on every write
 bool lineEditing = false;
 
 void noteEditedLine(const char* text, std::size_t count)

@@ -13,6 +13,7 @@
 void prepareLineEditing();
 
 // Whether the editor is in use, so that it must be told what is written.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the output routines test it on every write
 extern bool lineEditing;
 
 void noteEditedLine(const char* text, std::size_t count);

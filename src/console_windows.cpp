@@ -79,14 +79,14 @@ private:
 int codeInInputPage(char16_t character)
 {
     const auto wide = static_cast<wchar_t>(character);
-    char bytes[8] = {};
+    std::array<char, 8> bytes{};
     BOOL lost = FALSE;
     const UINT page = GetConsoleCP();
     // UTF-7 and UTF-8 take no default character; a page of that kind has no
     // single-byte code for most characters anyway.
     const bool takesDefault = page != CP_UTF7 && page != CP_UTF8;
-    const int size = WideCharToMultiByte(page, 0, &wide, 1, bytes, sizeof bytes, takesDefault ? "?" : nullptr,
-                                         takesDefault ? &lost : nullptr);
+    const int size = WideCharToMultiByte(page, 0, &wide, 1, bytes.data(), static_cast<int>(bytes.size()),
+                                         takesDefault ? "?" : nullptr, takesDefault ? &lost : nullptr);
     if (size != 1 || lost != FALSE) {
         return unmappable;
     }
@@ -131,8 +131,10 @@ int readKey(HANDLE input)
 
 // While the key is awaited: the console whose mode is changed and the mode
 // to put back, for the control handler.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the control handler takes no context, only globals
 HANDLE guardedInput = INVALID_HANDLE_VALUE;
 DWORD savedInputMode = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Ctrl+Break, the console window closing, logoff or shutdown end the
 // program from another thread: the saved mode goes back first, then the

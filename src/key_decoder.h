@@ -34,7 +34,7 @@ std::optional<int> decodeSingleByte(const unsigned char* bytes, std::size_t coun
 struct KeyDecoder {
     enum class Stage : unsigned char { start, escape, doubleEscape, csi, linuxFunction, ss3, text };
 
-    TextDecoding decoding;
+    TextDecoding decoding{};
     Stage stage = Stage::start;
     std::size_t sequenceLength = 0;       // bytes since the introducer
     std::array<unsigned char, 8> text{};  // a character's bytes so far

@@ -13,12 +13,14 @@ namespace {
 
 // What the signal handlers need, set before they are installed. Only one
 // guard lives at a time.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal handler can reach only plain globals
 int guardedTerminal = -1;
 termios savedMode{};
 termios rawModeWanted{};
 
 std::array<struct sigaction, NSIG> previousActions{};
 std::array<bool, NSIG> handled{};
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Every signal whose default action ends the process, the faults included.
 // SIGKILL cannot be caught; the real-time ones come from the C library.
@@ -202,6 +204,8 @@ public:
     SignalsHeldBack() { sigprocmask(SIG_BLOCK, &heldBackSignals, &previous_); }
     SignalsHeldBack(const SignalsHeldBack&) = delete;
     SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+    SignalsHeldBack(SignalsHeldBack&&) = delete;
+    SignalsHeldBack& operator=(SignalsHeldBack&&) = delete;
     ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 private:

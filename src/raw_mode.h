@@ -12,10 +12,12 @@ public:
     explicit RawModeGuard(int terminal);
     RawModeGuard(const RawModeGuard&) = delete;
     RawModeGuard& operator=(const RawModeGuard&) = delete;
+    RawModeGuard(RawModeGuard&&) = delete;
+    RawModeGuard& operator=(RawModeGuard&&) = delete;
     ~RawModeGuard();
 
     // Whether the terminal is raw: the whole change took.
-    bool applied() const { return applied_; }
+    [[nodiscard]] bool applied() const { return applied_; }
     // Puts the saved mode back; false if that failed.
     bool restore();
 

@@ -4,6 +4,7 @@
 // run the program under test: in a session of its own, with the environment
 // given and nothing else inherited.
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -29,6 +30,7 @@ struct ChildOptions {
 inline std::vector<char*> pointersTo(std::vector<std::string>& strings)
 {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (auto& s : strings) {
         pointers.push_back(s.data());
     }
@@ -109,10 +111,12 @@ public:
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile(TemporaryFile&&) = delete;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile() { unlink(path_.c_str()); }
 
-    bool ok() const { return ok_; }
-    const std::string& path() const { return path_; }
+    [[nodiscard]] bool ok() const { return ok_; }
+    [[nodiscard]] const std::string& path() const { return path_; }
 
 private:
     std::string path_ = "/tmp/sphere-test-XXXXXX";
@@ -132,9 +136,9 @@ struct ChildRun {
 inline ChildRun runWithoutTerminal(ChildOptions options)
 {
     ChildRun run;
-    int out[2];
-    int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    std::array<int, 2> out{};
+    std::array<int, 2> err{};
+    if (pipe2(out.data(), O_CLOEXEC) != 0 || pipe2(err.data(), O_CLOEXEC) != 0) {
         return run;
     }
     const pid_t child = startChild(std::move(options), [&] {
@@ -143,16 +147,16 @@ inline ChildRun runWithoutTerminal(ChildOptions options)
     });
     close(out[1]);
     close(err[1]);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&run.out, &run.err};
+    std::array<pollfd, 2> fds = {{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
+    const std::array<std::string*, 2> sinks = {&run.out, &run.err};
     int open = 2;
-    while (open > 0 && poll(fds, 2, 10000) > 0) {
-        for (int i = 0; i < 2; ++i) {
+    while (open > 0 && poll(fds.data(), fds.size(), 10000) > 0) {
+        for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-                char chunk[4096];
-                const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+                std::array<char, 4096> chunk{};
+                const ssize_t n = read(fds[i].fd, chunk.data(), chunk.size());
                 if (n > 0) {
-                    sinks[i]->append(chunk, static_cast<std::size_t>(n));
+                    sinks[i]->append(chunk.data(), static_cast<std::size_t>(n));
                 } else if (n == 0 || errno != EINTR) {
                     close(fds[i].fd);
                     fds[i].fd = -1;

@@ -1,5 +1,8 @@
 #include "console_event.h"
 
+#include <array>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,12 +16,12 @@ int codeIn866(char16_t character)
 using Type = ConsoleEvent::Type;
 
 struct Case {
-    const char* name;
-    ConsoleEvent event;
+    const char* name = nullptr;
+    ConsoleEvent event{};
     std::optional<int> result;  // std::nullopt: the wait reads on
 };
 
-const Case cases[] = {
+const auto cases = std::to_array<Case>({
     {"Latin letter", {Type::key, true, 'A', u'a'}, 'a'},
     {"Enter", {Type::key, true, 0x0D, u'\r'}, 13},
     {"Escape", {Type::key, true, 0x1B, u'\x1b'}, 27},
@@ -55,7 +58,7 @@ const Case cases[] = {
     {"an event of a kind unknown here", {Type::other, false, 0, 0}, std::nullopt},
     {"window size", {Type::windowSize, false, 0, 0}, std::nullopt},
     {"menu", {Type::menu, false, 0, 0}, std::nullopt},
-};
+});
 
 TEST(ConsoleEvent, TheKeyWaitsRules)
 {

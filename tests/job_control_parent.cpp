@@ -21,11 +21,12 @@
 // when the job stopped, "changed" otherwise. When descriptor 3 closes, the
 // job is killed and the parent ends.
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -58,7 +59,7 @@ void report(const std::string& line)
 bool sameMode(const termios& a, const termios& b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+           std::ranges::equal(a.c_cc, b.c_cc);
 }
 
 [[noreturn]] void runJob(const Options& options)
@@ -120,13 +121,13 @@ Options parse(int argc, char** argv)
 bool obey(pid_t job)
 {
     static std::string pending;
-    char chunk[256];
-    const ssize_t n = read(commandFd, chunk, sizeof chunk);
+    std::array<char, 256> chunk{};
+    const ssize_t n = read(commandFd, chunk.data(), chunk.size());
     if (n <= 0) {
         return n < 0 && errno == EINTR;
     }
-    pending.append(chunk, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+    pending.append(chunk.data(), static_cast<std::size_t>(n));
+    for (std::size_t end = 0; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
         const std::string command = pending.substr(0, end);
         if (command == "fg") {
             tcsetpgrp(terminalFd, job);

@@ -6,6 +6,7 @@
 // the job (started, stopped, continued, exited, killed). JOB_CONTROL_PARENT
 // names the shell.
 
+#include <array>
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
@@ -27,9 +28,9 @@ class JobSession {
 public:
     JobSession(const std::vector<std::string>& flags, const ChildOptions& job)
     {
-        int commands[2];
-        int reports[2];
-        if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) {
+        std::array<int, 2> commands{};
+        std::array<int, 2> reports{};
+        if (pipe2(commands.data(), O_CLOEXEC) != 0 || pipe2(reports.data(), O_CLOEXEC) != 0) {
             return;
         }
         commands_ = commands[1];
@@ -44,6 +45,8 @@ public:
     }
     JobSession(const JobSession&) = delete;
     JobSession& operator=(const JobSession&) = delete;
+    JobSession(JobSession&&) = delete;
+    JobSession& operator=(JobSession&&) = delete;
 
     ~JobSession()
     {
@@ -75,12 +78,12 @@ public:
             if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
                 return "nothing";
             }
-            char chunk[256];
-            const ssize_t n = read(reports_, chunk, sizeof chunk);
+            std::array<char, 256> chunk{};
+            const ssize_t n = read(reports_, chunk.data(), chunk.size());
             if (n <= 0) {
                 return "nothing";
             }
-            reported_.append(chunk, static_cast<std::size_t>(n));
+            reported_.append(chunk.data(), static_cast<std::size_t>(n));
         }
         std::string line = reported_.substr(0, end);
         reported_.erase(0, end + 1);

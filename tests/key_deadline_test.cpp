@@ -1,5 +1,6 @@
 #include "key_deadline.h"
 
+#include <array>
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ struct Case {
     int left;
 };
 
-const Case cases[] = {
+const auto cases = std::to_array<Case>({
     {"at once", 5s, 0ns, 50},
     {"a nanosecond later: rounded up", 5s, 1ns, 50},
     {"halfway", 5s, 25ms, 25},
@@ -33,7 +34,7 @@ const Case cases[] = {
     {"the gap crosses a second, after it", 980ms, 30ms, 20},
     {"the gap crosses a second, just before it", 980ms, 19999999ns, 31},
     {"the gap crosses a second, at the end", 980ms, 50ms, 0},
-};
+});
 
 TEST(KeyDeadline, MillisecondsLeftOfTheSequenceGap)
 {

@@ -34,7 +34,7 @@ struct Case {
     std::size_t consumed;
 };
 
-const Case utf8Cases[] = {
+const auto utf8Cases = std::to_array<Case>({
     {"Enter", "\r", 13, 1},
     {"Space", " ", 32, 1},
     {"Latin letter", "q", 'q', 1},
@@ -83,7 +83,7 @@ const Case utf8Cases[] = {
     {"sequence broken by a control", "\x1b[1\r", 0, 4},
     {"a key then more bytes", "ab", 'a', 1},
     {"a sequence then more bytes", "\x1b[Bxyz", 0, 3},
-};
+});
 
 TEST(KeyDecoder, Utf8Terminal)
 {
@@ -112,7 +112,7 @@ TEST(KeyDecoder, SingleByteTerminalUsesItsTable)
 }
 
 // A text decoder that never completes a character still ends the key.
-std::optional<int> neverComplete(const unsigned char*, std::size_t, const void*)
+std::optional<int> neverComplete(const unsigned char* /*bytes*/, std::size_t /*count*/, const void* /*context*/)
 {
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // with its output piped to a file, and at a terminal, which Wine turns into
 // a Windows console. SPHERE_EXE and WINE name the program and Wine.
 
+#include <array>
 #include <cstdlib>
 #include <ostream>
 #include <regex>
@@ -102,6 +103,7 @@ TEST_F(WineProgram, AtATerminalTheDialogueIsReadable)
 
     // The screen, as the terminal draws it, is the sample run's, line for line.
     std::vector<std::string> expected;
+    expected.reserve(sampleScreen.size());
     for (const auto line : sampleScreen) {
         expected.push_back(drawn(line));
     }
@@ -147,7 +149,7 @@ void PrintTo(const KeyCase& c, std::ostream* out)
 // Not here, because Wine does not deliver them as a Windows console does:
 // Escape alone arrives without its character (27), so the wait reads on;
 // Ctrl+C ends the program even with Ctrl+C processing switched off.
-const KeyCase keyCases[] = {
+const auto keyCases = std::to_array<KeyCase>({
     {"Enter", "\r", 13},
     {"Space", " ", 32},
     {"Latin letter", "q", 'q'},
@@ -155,7 +157,7 @@ const KeyCase keyCases[] = {
     {"Cyrillic A (А)", "\xd0\x90", 128},
     {"arrow up", "\x1b[A", 0},
     {"F1", "\x1bOP", 0},
-};
+});
 
 class WineKeyCodes : public ::testing::TestWithParam<KeyCase> {
 protected:

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "raw_mode.h"
 #include "terminal_charset.h"
 
 namespace {
@@ -189,6 +191,54 @@ constexpr std::array<KeyBinding, 19> keyBindings = {{
     {{"^D"}, {"sphere-end-or-delete"}},
 }};
 
+// A tab separates numbers as a space does; libedit would complete instead.
+// Escape before a digit or a minus sign would make it a repeat count, and
+// the digit or the sign would be lost: they are typed as they are.
+constexpr std::array<KeyBinding, 12> typedAsTheyAre = {{
+    {{"^I"}, {"ed-insert"}},
+    {{"\0330"}, {"ed-insert"}},
+    {{"\0331"}, {"ed-insert"}},
+    {{"\0332"}, {"ed-insert"}},
+    {{"\0333"}, {"ed-insert"}},
+    {{"\0334"}, {"ed-insert"}},
+    {{"\0335"}, {"ed-insert"}},
+    {{"\0336"}, {"ed-insert"}},
+    {{"\0337"}, {"ed-insert"}},
+    {{"\0338"}, {"ed-insert"}},
+    {{"\0339"}, {"ed-insert"}},
+    {{"\033-"}, {"ed-insert"}},
+}};
+
+// Keys that mean nothing in an answer: Insert, Page Up and Down, the
+// function keys, and the cursor and editing keys with Shift, Alt or Ctrl.
+// Unbound, libedit would put the tail of their sequence into the line.
+void ignoreOtherKeys(const Libedit& lib, EditLine* editor)
+{
+    const auto ignore = [&](const std::string& keys) {
+        lib.set(editor, EL_BIND, keys.c_str(), "ed-ignore", nullptr);
+    };
+    for (const char* keys : {"\033[2~", "\033[5~", "\033[6~", "\033[[A", "\033[[B", "\033[[C", "\033[[D", "\033[[E"}) {
+        ignore(keys);
+    }
+    for (const char final : {'P', 'Q', 'R', 'S'}) {
+        ignore(std::string("\033O") + final);
+    }
+    constexpr std::array tildeKeys = {2, 3, 5, 6, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+    for (const int number : tildeKeys) {
+        if (number >= 11) {
+            ignore("\033[" + std::to_string(number) + "~");
+        }
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            ignore("\033[" + std::to_string(number) + ";" + std::to_string(modifier) + "~");
+        }
+    }
+    for (int modifier = 2; modifier <= 8; ++modifier) {
+        for (const char final : {'A', 'B', 'C', 'D', 'H', 'F', 'P', 'Q', 'R', 'S'}) {
+            ignore("\033[1;" + std::to_string(modifier) + final);
+        }
+    }
+}
+
 // libedit's redraw by inserting and deleting characters garbles an answer
 // that wraps (it clears the next row, then redraws only part of it); without
 // these capabilities it writes the changed cells over, which is always right.
@@ -242,6 +292,11 @@ public:
         for (const auto& capability : insertAndDelete) {
             lib_.set(editor_, EL_SETTC, capability.data(), "", nullptr);
         }
+        // The bindings that follow win over these (Ctrl+Left and Ctrl+Right).
+        ignoreOtherKeys(lib_, editor_);
+        for (const auto& [keys, function] : typedAsTheyAre) {
+            lib_.set(editor_, EL_BIND, keys.data(), function.data(), nullptr);
+        }
         for (const auto& [keys, function] : keyBindings) {
             lib_.set(editor_, EL_BIND, keys.data(), function.data(), nullptr);
         }
@@ -273,9 +328,14 @@ public:
         int count = 0;
         const char* text = nullptr;
         prompt_ = prompt;
-        do {
-            text = lib_.gets(editor_, &count);
-        } while (text == nullptr && count < 0 && errno == EINTR);
+        {
+            // libedit puts the mode back on the few signals it knows; every
+            // other signal that ends the program must do so too.
+            const ModeKeeper keeper{STDIN_FILENO};
+            do {
+                text = lib_.gets(editor_, &count);
+            } while (text == nullptr && count < 0 && errno == EINTR);
+        }
         prompt_.clear();
         // libedit puts back its own copy of the mode, which may differ in a
         // flag or two from the one the user had.

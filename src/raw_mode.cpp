@@ -175,7 +175,7 @@ void guard(int signalNumber, void (*handler)(int), int flags)
     install(signalNumber, handler, flags);
 }
 
-void guardSignals()
+void guardEndingSignals()
 {
     for (const int s : endingSignals) {
         guard(s, restoreAndDie, static_cast<int>(SA_RESETHAND));
@@ -183,6 +183,11 @@ void guardSignals()
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
         guard(s, restoreAndDie, static_cast<int>(SA_RESETHAND));
     }
+}
+
+void guardSignals()
+{
+    guardEndingSignals();
     guard(SIGTSTP, restoreAndStop, 0);
     guard(SIGCONT, rawAgain, 0);
 }
@@ -260,4 +265,25 @@ bool RawModeGuard::restore()
         releaseSignals();
     }
     return restored;
+}
+
+ModeKeeper::ModeKeeper(int terminal)
+{
+    termios mode{};
+    if (tcgetattr(terminal, &mode) != 0) {
+        return;
+    }
+    const SignalsHeldBack heldBack;
+    guardedTerminal = terminal;
+    savedMode = mode;
+    guardEndingSignals();
+    keeping_ = true;
+}
+
+ModeKeeper::~ModeKeeper()
+{
+    if (keeping_) {
+        const SignalsHeldBack heldBack;
+        releaseSignals();
+    }
 }

@@ -27,3 +27,20 @@ private:
     bool guarding_ = false;  // the mode is saved and the handlers are in place
     bool applied_ = false;
 };
+
+// While it lives, a signal that ends the program first puts back the
+// terminal's mode as it was when the keeper was made, for the time another
+// part of the program (the line editor) has the terminal in a mode of its
+// own. Job control stays with that part.
+class ModeKeeper {
+public:
+    explicit ModeKeeper(int terminal);
+    ModeKeeper(const ModeKeeper&) = delete;
+    ModeKeeper& operator=(const ModeKeeper&) = delete;
+    ModeKeeper(ModeKeeper&&) = delete;
+    ModeKeeper& operator=(ModeKeeper&&) = delete;
+    ~ModeKeeper();
+
+private:
+    bool keeping_ = false;
+};

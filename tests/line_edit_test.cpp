@@ -182,6 +182,15 @@ const std::vector<EditCase> editCases = {
                  "1 2 3\r"),
      u8"1 2 3",
      {"HOME=" EDITRC_HOME, "EDITRC=" EDITRC_HOME "/.editrc"}},
+    {"a tab between numbers", "ru_RU.UTF-8", "UTF-8", firstEdited("1\t2 3\r", "1\t2 3\r"), u8"1 2 3"},
+    {"function keys and modified cursor keys do nothing", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 \x1b[2~\x1b[5~\x1b[6~\x1bOP\x1b[15~\x1b[24~\x1b[1;2A\x1b[1;3D\x1b[3;5~\x1b[1;2C2 3\r", "1 2 3\r"),
+     u8"1 2 3"},
+    {"Escape before a sign or a digit", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("\x1b-1 2 \x1b"
+                 "3\r",
+                 "-1 2 3\r"),
+     u8"-1 2 3"},
 };
 
 std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
@@ -396,6 +405,26 @@ TEST(LineEditor, CtrlCEndsTheProgramBySigintWithTheModeRestored)
     EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(SIGINT));
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
+
+// Every signal that ends the program while an answer is edited puts the
+// mode back first; libedit itself knows only a few of them.
+class EndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, WhileAnAnswerIsEditedPutsTheModeBackFirst)
+{
+    PtySession session({.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    ASSERT_TRUE(session.waitForRead());
+    ASSERT_EQ(session.mode().c_lflag & ICANON, 0U);
+    session.type("1 2");
+    kill(session.pid(), GetParam());
+    EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(GetParam()));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, EndingSignal,
+                         testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGABRT,
+                                         SIGSEGV, SIGTERM, SIGHUP, SIGRTMIN),
+                         [](const auto& row) { return "signal" + std::to_string(row.param); });
 
 // The job-control parent's one child.
 pid_t childOf(pid_t parent)

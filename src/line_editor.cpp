@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cwchar>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@ struct Libedit {
     decltype(&el_gets) gets;
     decltype(&el_set) set;
     decltype(&el_get) get;
+    decltype(&el_resize) resize;
     decltype(&el_line) line;
     decltype(&el_cursor) cursor;
     decltype(&el_deletestr) deleteString;
@@ -53,10 +55,10 @@ bool load(Libedit& lib)
     void* library = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
     return library != nullptr && lookUp(library, "el_init", lib.init) && lookUp(library, "el_end", lib.end) &&
            lookUp(library, "el_gets", lib.gets) && lookUp(library, "el_set", lib.set) &&
-           lookUp(library, "el_get", lib.get) && lookUp(library, "el_line", lib.line) &&
-           lookUp(library, "el_cursor", lib.cursor) && lookUp(library, "el_deletestr", lib.deleteString) &&
-           lookUp(library, "history_init", lib.historyInit) && lookUp(library, "history_end", lib.historyEnd) &&
-           lookUp(library, "history", lib.historyOf);
+           lookUp(library, "el_get", lib.get) && lookUp(library, "el_resize", lib.resize) &&
+           lookUp(library, "el_line", lib.line) && lookUp(library, "el_cursor", lib.cursor) &&
+           lookUp(library, "el_deletestr", lib.deleteString) && lookUp(library, "history_init", lib.historyInit) &&
+           lookUp(library, "history_end", lib.historyEnd) && lookUp(library, "history", lib.historyOf);
 }
 
 // The functions of the open editor, for libedit's callbacks, which get only
@@ -175,6 +177,77 @@ extern "C" unsigned char endOrDelete(EditLine* editor, int /*key*/)
     return CC_REFRESH;
 }
 
+// Whether the window's size changed since last asked; the signal that says
+// so is held back while a line is read, and taken here.
+bool windowResized()
+{
+    sigset_t pending;
+    if (sigpending(&pending) != 0 || sigismember(&pending, SIGWINCH) != 1) {
+        return false;
+    }
+    sigset_t winch;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    const timespec now{};
+    return sigtimedwait(&winch, nullptr, &now) == SIGWINCH;
+}
+
+// libedit's reading of one character, with a change of the window's size
+// taken between two keys: libedit's own signal handler takes it at once and
+// leaves the cursor where the old width had it, and the next key typed is
+// then drawn past the end of its buffers (a crash). Here the line is drawn
+// anew at the new width before the key is handled.
+extern "C" int readCharacter(EditLine* editor, wchar_t* character)
+{
+    if (windowResized()) {
+        boundLibedit->resize(editor);
+        boundLibedit->set(editor, EL_REFRESH);
+    }
+    std::mbstate_t state{};
+    for (;;) {
+        char byte = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && errno == EINTR) {
+            // Continued after a stop, say: the line is drawn again.
+            boundLibedit->set(editor, EL_REFRESH);
+            continue;
+        }
+        if (got <= 0) {
+            *character = L'\0';
+            return got == 0 ? 0 : -1;
+        }
+        const std::size_t size = std::mbrtowc(character, &byte, 1, &state);
+        if (size == static_cast<std::size_t>(-2)) {
+            continue;  // more bytes of one character follow
+        }
+        if (size == static_cast<std::size_t>(-1)) {
+            state = {};  // a byte that starts no character is dropped
+            continue;
+        }
+        return 1;
+    }
+}
+
+// Holds SIGWINCH back while it lives.
+class WindowSizeHeldBack {
+public:
+    WindowSizeHeldBack()
+    {
+        sigset_t winch;
+        sigemptyset(&winch);
+        sigaddset(&winch, SIGWINCH);
+        sigprocmask(SIG_BLOCK, &winch, &previous_);
+    }
+    WindowSizeHeldBack(const WindowSizeHeldBack&) = delete;
+    WindowSizeHeldBack& operator=(const WindowSizeHeldBack&) = delete;
+    WindowSizeHeldBack(WindowSizeHeldBack&&) = delete;
+    WindowSizeHeldBack& operator=(WindowSizeHeldBack&&) = delete;
+    ~WindowSizeHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_{};
+};
+
 // Keys as terminals send them, beyond what libedit binds by itself.
 // Character arrays rather than pointers: no relocation at start-up.
 struct KeyBinding {
@@ -286,6 +359,7 @@ public:
         lib_.set(editor_, EL_CLIENTDATA, static_cast<void*>(this));
         lib_.set(editor_, EL_EDITOR, "emacs");
         lib_.set(editor_, EL_SIGNAL, 1);
+        lib_.set(editor_, EL_GETCFN, readCharacter);
         lib_.set(editor_, EL_PROMPT_ESC, promptOf, literalMark);
         lib_.set(editor_, EL_HIST, lib_.historyOf, history_);
         lib_.set(editor_, EL_ADDFN, "sphere-end-or-delete", "End of input, or delete a character", endOrDelete);
@@ -332,6 +406,10 @@ public:
             // libedit puts the mode back on the few signals it knows; every
             // other signal that ends the program must do so too.
             const ModeKeeper keeper{STDIN_FILENO};
+            const WindowSizeHeldBack heldBack;
+            // The window may have changed since the last line.
+            static_cast<void>(windowResized());
+            lib_.resize(editor_);
             do {
                 text = lib_.gets(editor_, &count);
             } while (text == nullptr && count < 0 && errno == EINTR);

@@ -406,6 +406,27 @@ TEST(LineEditor, CtrlCEndsTheProgramBySigintWithTheModeRestored)
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 
+// A window resized while an answer is typed: the answer is read whole, and
+// the program goes on.
+TEST(LineEditor, AWindowResizedWhileAnAnswerIsTypedLeavesTheAnswerWhole)
+{
+    PtySession session({.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    ASSERT_TRUE(session.typeWhenReading("1 2"));
+    session.resize(24, 30);
+    ASSERT_TRUE(session.typeWhenReading(" 3"));
+    session.resize(24, 80);
+    ASSERT_TRUE(session.typeWhenReading("\r")) << ending(session.waitForExit()) << session.screen();
+    for (const char* answer : {"1\r", "4 5 6\r", "2\r"}) {
+        ASSERT_TRUE(session.typeWhenReading(answer)) << session.screen();
+    }
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13") << session.screen();
+    EXPECT_NE(session.screen().find(utf8(u8"Сфера с координатами центра \t1 2 3\r\n")), std::string::npos)
+        << session.screen();
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
 // Every signal that ends the program while an answer is edited puts the
 // mode back first; libedit itself knows only a few of them.
 class EndingSignal : public testing::TestWithParam<int> {};

@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "posix_call.h"
 #include "raw_mode.h"
 #include "terminal_charset.h"
 
@@ -177,6 +178,14 @@ extern "C" unsigned char endOrDelete(EditLine* editor, int /*key*/)
     return CC_REFRESH;
 }
 
+sigset_t windowSizeSignal()
+{
+    sigset_t winch;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    return winch;
+}
+
 // Whether the window's size changed since last asked; the signal that says
 // so is held back while a line is read, and taken here.
 bool windowResized()
@@ -185,9 +194,7 @@ bool windowResized()
     if (sigpending(&pending) != 0 || sigismember(&pending, SIGWINCH) != 1) {
         return false;
     }
-    sigset_t winch;
-    sigemptyset(&winch);
-    sigaddset(&winch, SIGWINCH);
+    const sigset_t winch = windowSizeSignal();
     const timespec now{};
     return sigtimedwait(&winch, nullptr, &now) == SIGWINCH;
 }
@@ -228,26 +235,6 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
     }
 }
 
-// Holds SIGWINCH back while it lives.
-class WindowSizeHeldBack {
-public:
-    WindowSizeHeldBack()
-    {
-        sigset_t winch;
-        sigemptyset(&winch);
-        sigaddset(&winch, SIGWINCH);
-        sigprocmask(SIG_BLOCK, &winch, &previous_);
-    }
-    WindowSizeHeldBack(const WindowSizeHeldBack&) = delete;
-    WindowSizeHeldBack& operator=(const WindowSizeHeldBack&) = delete;
-    WindowSizeHeldBack(WindowSizeHeldBack&&) = delete;
-    WindowSizeHeldBack& operator=(WindowSizeHeldBack&&) = delete;
-    ~WindowSizeHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-
-private:
-    sigset_t previous_{};
-};
-
 // Keys as terminals send them, beyond what libedit binds by itself.
 // Character arrays rather than pointers: no relocation at start-up.
 struct KeyBinding {
@@ -267,20 +254,13 @@ constexpr std::array<KeyBinding, 19> keyBindings = {{
 // A tab separates numbers as a space does; libedit would complete instead.
 // Escape before a digit or a minus sign would make it a repeat count, and
 // the digit or the sign would be lost: they are typed as they are.
-constexpr std::array<KeyBinding, 12> typedAsTheyAre = {{
-    {{"^I"}, {"ed-insert"}},
-    {{"\0330"}, {"ed-insert"}},
-    {{"\0331"}, {"ed-insert"}},
-    {{"\0332"}, {"ed-insert"}},
-    {{"\0333"}, {"ed-insert"}},
-    {{"\0334"}, {"ed-insert"}},
-    {{"\0335"}, {"ed-insert"}},
-    {{"\0336"}, {"ed-insert"}},
-    {{"\0337"}, {"ed-insert"}},
-    {{"\0338"}, {"ed-insert"}},
-    {{"\0339"}, {"ed-insert"}},
-    {{"\033-"}, {"ed-insert"}},
-}};
+void typeAsTheyAre(const Libedit& lib, EditLine* editor)
+{
+    lib.set(editor, EL_BIND, "^I", "ed-insert", nullptr);
+    for (const char c : std::string_view("0123456789-")) {
+        lib.set(editor, EL_BIND, (std::string("\033") + c).c_str(), "ed-insert", nullptr);
+    }
+}
 
 // Keys that mean nothing in an answer: Insert, Page Up and Down, the
 // function keys, and the cursor and editing keys with Shift, Alt or Ctrl.
@@ -368,9 +348,7 @@ public:
         }
         // The bindings that follow win over these (Ctrl+Left and Ctrl+Right).
         ignoreOtherKeys(lib_, editor_);
-        for (const auto& [keys, function] : typedAsTheyAre) {
-            lib_.set(editor_, EL_BIND, keys.data(), function.data(), nullptr);
-        }
+        typeAsTheyAre(lib_, editor_);
         for (const auto& [keys, function] : keyBindings) {
             lib_.set(editor_, EL_BIND, keys.data(), function.data(), nullptr);
         }
@@ -406,7 +384,7 @@ public:
             // libedit puts the mode back on the few signals it knows; every
             // other signal that ends the program must do so too.
             const ModeKeeper keeper{STDIN_FILENO};
-            const WindowSizeHeldBack heldBack;
+            const SignalsHeldBack heldBack{windowSizeSignal()};
             // The window may have changed since the last line.
             static_cast<void>(windowResized());
             lib_.resize(editor_);
@@ -463,9 +441,7 @@ extern "C" char* promptOf(EditLine* editor)
 bool readPlainly(std::string& line)
 {
     line.resize(4096);
-    ssize_t got = 0;
-    while ((got = ::read(STDIN_FILENO, line.data(), line.size())) < 0 && errno == EINTR) {
-    }
+    const ssize_t got = retryOnInterrupt([&] { return ::read(STDIN_FILENO, line.data(), line.size()); });
     line.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return got > 0;
 }

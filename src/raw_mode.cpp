@@ -202,21 +202,6 @@ void releaseSignals()
     }
 }
 
-// Holds the asynchronous signals back while it lives, so that no handler
-// changes the mode halfway through the guard's own change.
-class SignalsHeldBack {
-public:
-    SignalsHeldBack() { sigprocmask(SIG_BLOCK, &heldBackSignals, &previous_); }
-    SignalsHeldBack(const SignalsHeldBack&) = delete;
-    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
-    SignalsHeldBack(SignalsHeldBack&&) = delete;
-    SignalsHeldBack& operator=(SignalsHeldBack&&) = delete;
-    ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-
-private:
-    sigset_t previous_{};
-};
-
 }  // namespace
 
 RawModeGuard::RawModeGuard(int terminal) : terminal_(terminal)
@@ -226,7 +211,7 @@ RawModeGuard::RawModeGuard(int terminal) : terminal_(terminal)
     if (tcgetattr(terminal, &saved_) != 0 || !mayChangeMode(terminal)) {
         return;
     }
-    const SignalsHeldBack heldBack;
+    const SignalsHeldBack heldBack{heldBackSignals};
     guardedTerminal = terminal;
     savedMode = saved_;
     rawModeWanted = rawMode(saved_);
@@ -256,7 +241,7 @@ bool RawModeGuard::restore()
     applied_ = false;
     bool restored = true;
     {
-        const SignalsHeldBack heldBack;
+        const SignalsHeldBack heldBack{heldBackSignals};
         // A job put in the background has had its mode put back when it
         // was stopped, and the terminal now belongs to someone else.
         if (mayChangeMode(terminal_)) {
@@ -273,7 +258,7 @@ ModeKeeper::ModeKeeper(int terminal)
     if (tcgetattr(terminal, &mode) != 0) {
         return;
     }
-    const SignalsHeldBack heldBack;
+    const SignalsHeldBack heldBack{heldBackSignals};
     guardedTerminal = terminal;
     savedMode = mode;
     guardEndingSignals();
@@ -283,7 +268,7 @@ ModeKeeper::ModeKeeper(int terminal)
 ModeKeeper::~ModeKeeper()
 {
     if (keeping_) {
-        const SignalsHeldBack heldBack;
+        const SignalsHeldBack heldBack{heldBackSignals};
         releaseSignals();
     }
 }

@@ -1,14 +1,45 @@
 #!/bin/sh
 # Generates the locales the terminal tests run in (the Russian ones, and a
 # Chinese one for GB18030) into a private folder (no root needed):
-# LOCPATH=DIR makes the C library look there.
+# LOCPATH=DIR makes the C library look there. A locale already there is kept
+# only if it is whole; a failed generation fails the script, naming what is
+# missing, rather than leave a folder the tests would puzzle over.
 set -eu
 dir=$1
 mkdir -p "$dir"
+
+# What the C library loads for LC_ALL; a folder without one of them is no
+# locale (an earlier localedef that failed leaves an empty folder).
+isWhole() {
+    for category in CTYPE NUMERIC TIME COLLATE MONETARY MESSAGES/SYS_LC_MESSAGES PAPER NAME ADDRESS \
+        TELEPHONE MEASUREMENT IDENTIFICATION; do
+        [ -f "$1/LC_$category" ] || return 1
+    done
+}
+
+# generate SOURCE CHARMAP NAME: made in a folder of its own, moved into place
+# only when whole.
+generate() {
+    [ -d "$dir/$3" ] && isWhole "$dir/$3" && return
+    work=$dir/.$3.new
+    rm -rf "$dir/$3" "$work"
+    # -c: some charmaps lack a few characters of the locale; localedef then
+    # warns, and ends with 1 though it wrote the locale.
+    status=0
+    localedef -c -i "$1" -f "$2" "$work" >"$dir/.$3.log" 2>&1 || status=$?
+    if [ "$status" -gt 1 ] || ! isWhole "$work"; then
+        tail -n 5 "$dir/.$3.log" >&2
+        echo "make_locales: localedef could not make $3 (status $status); it needs the" \
+            "locale sources and charmaps of the Debian package locales" >&2
+        rm -rf "$work"
+        exit 1
+    fi
+    mv "$work" "$dir/$3"
+    rm -f "$dir/.$3.log"
+}
+
 for charmap in UTF-8 KOI8-R CP1251 IBM866 ISO-8859-5; do
-    [ -d "$dir/ru_RU.$charmap" ] && continue
-    # -c: some charmaps lack a few characters of the locale; that is expected.
-    localedef -c -i ru_RU -f "$charmap" "$dir/ru_RU.$charmap" || [ -d "$dir/ru_RU.$charmap" ]
+    generate ru_RU "$charmap" "ru_RU.$charmap"
 done
 # A multi-byte character set other than UTF-8.
-[ -d "$dir/zh_CN.GB18030" ] || localedef -c -i zh_CN -f GB18030 "$dir/zh_CN.GB18030" || [ -d "$dir/zh_CN.GB18030" ]
+generate zh_CN GB18030 zh_CN.GB18030

@@ -10,6 +10,8 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     message(FATAL_ERROR "Wine (wine64 or wine) was not found, so the Windows tests cannot run: "
         "install it, or configure with -DBUILD_TESTING=OFF to build sphere.exe alone")
 endif()
+# The driver below renders the screen with the host's libvterm.
+include(${PROJECT_SOURCE_DIR}/cmake/vterm.cmake)
 
 # Wine makes its prefix on first start; do that once, before any test, and
 # keep one Wine server for all of them.

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a purpose needs and this machine lacks.
+#   tools/install_packages.sh [build | test | package | ci]   (default: build)
+# Each purpose adds to the one before it:
+#   build    build and run the program
+#   test     every test (tests/run_all.sh): the Linux suite, and the Windows
+#            build under Wine
+#   package  the Debian package, the Windows archive and their checks
+#   ci       the rest of .ci/run: the sanitizers, the fuzzer, the format and
+#            clang-tidy checks
+# apt-get update and install run only when a package is missing; as a user,
+# through sudo. Without apt-get it names the packages and fails.
+set -euo pipefail
+
+# g++ and CMake with Ninja; libedit's header for editing the answers (the
+# library itself is loaded at run time).
+buildPackages=(cmake ninja-build g++ libedit-dev)
+# GoogleTest; localedef and the locale sources the tests generate their
+# locales from; libvterm (found through pkg-config) to render the screen; the
+# Windows build: mingw-w64, GoogleTest's sources to build for it, Wine.
+testPackages=(libgtest-dev locales pkg-config libvterm-dev g++-mingw-w64-x86-64 googletest wine wine64)
+# lintian; dpkg-shlibdeps (dpkg-dev) and file for the package's dependencies;
+# man and mandoc for the page; readelf and objcopy (binutils); unzip.
+packagePackages=(dpkg-dev file lintian man-db mandoc binutils unzip)
+# clang for the fuzzer, its sanitizer and libFuzzer runtime (named after its
+# version, below), clang-format and clang-tidy; git lists the files to check.
+ciPackages=(clang clang-format clang-tidy git)
+
+fail() {
+    echo "install_packages: $*" >&2
+    exit 1
+}
+
+purpose=${1:-build}
+wanted=("${buildPackages[@]}")
+case $purpose in
+build) ;;
+test) wanted+=("${testPackages[@]}") ;;
+package) wanted+=("${testPackages[@]}" "${packagePackages[@]}") ;;
+ci) wanted+=("${testPackages[@]}" "${packagePackages[@]}" "${ciPackages[@]}") ;;
+*) fail "no purpose '$purpose': build, test, package or ci" ;;
+esac
+
+isInstalled() {
+    [[ $(dpkg-query --show --showformat='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]
+}
+
+asRoot=()
+if ((EUID != 0)); then
+    asRoot=(sudo)
+fi
+updated=no
+
+# Installs those of the named packages that are not installed yet.
+installMissing() {
+    local missing=() package
+    for package in "$@"; do
+        if ! isInstalled "$package"; then
+            missing+=("$package")
+        fi
+    done
+    if ((${#missing[@]} == 0)); then
+        return
+    fi
+    if ! command -v apt-get >/dev/null; then
+        fail "no apt-get here; install these Debian packages (or your system's own): ${missing[*]}"
+    fi
+    if ((${#asRoot[@]} > 0)) && ! command -v sudo >/dev/null; then
+        fail "installing ${missing[*]} needs root: run this as root, or install sudo"
+    fi
+    echo "install_packages: installing ${missing[*]}"
+    if [[ $updated == no ]]; then
+        "${asRoot[@]}" apt-get update
+        updated=yes
+    fi
+    "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+installMissing "${wanted[@]}"
+if [[ $purpose == ci ]]; then
+    clangVersion=$(clang -dumpversion)
+    installMissing "libclang-rt-${clangVersion%%.*}-dev"
+fi

@@ -40,7 +40,7 @@ for text in README.txt LICENSE; do
     file "$work/$top/$text" | grep -q 'with CRLF line terminators' || fail "$text: $(file "$work/$top/$text")"
 done
 cmp <(tr -d '\r' <"$work/$top/LICENSE") LICENSE
-cmp <(tr -d '\r' <"$work/$top/README.txt") README.md
+cmp <(tr -d '\r' <"$work/$top/README.txt") <(sed "s/@PROJECT_VERSION@/$version/" packaging/README.windows.txt)
 
 # The Russian locales the tests give Wine, where the driver looks for them.
 tests/make_locales.sh "$tests/locales"

@@ -32,9 +32,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 if(WIN32)
     # An archive is unpacked and run where it lies, so everything sits at its
-    # top, and the texts get the line ends Notepad expects.
+    # top, and the texts get the line ends Notepad expects. Its README is the
+    # Windows user's own (UTF-8 with a byte order mark, which every Notepad
+    # reads).
     install(TARGETS sphere RUNTIME DESTINATION .)
-    configure_file(README.md README.txt @ONLY NEWLINE_STYLE CRLF)
+    configure_file(packaging/README.windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
     configure_file(LICENSE LICENSE @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE DESTINATION .)
     set(CPACK_GENERATOR ZIP)

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a purpose needs and this machine lacks.
-#   tools/install_packages.sh [build | test | package | ci]   (default: build)
-# Each purpose adds to the one before it:
+#   tools/install_packages.sh [build | test | package | ci | bench]   (default: build)
+# Each of the first four purposes adds to the one before it:
 #   build    build and run the program
 #   test     every test (tests/run_all.sh): the Linux suite, and the Windows
 #            build under Wine
 #   package  the Debian package, the Windows archive and their checks
 #   ci       the rest of .ci/run: the sanitizers, the fuzzer, the format and
 #            clang-tidy checks
+# and bench adds to build what bench/run.sh needs.
 # apt-get update and install run only when a package is missing; as a user,
 # through sudo. Without apt-get it names the packages and fails.
 set -euo pipefail
@@ -25,6 +26,8 @@ packagePackages=(dpkg-dev file lintian man-db mandoc binutils unzip)
 # clang for the fuzzer, its sanitizer and libFuzzer runtime (named after its
 # version, below), clang-format and clang-tidy; git lists the files to check.
 ciPackages=(clang clang-format clang-tidy git)
+# callgrind, which counts the instructions.
+benchPackages=(valgrind)
 
 fail() {
     echo "install_packages: $*" >&2
@@ -38,7 +41,8 @@ build) ;;
 test) wanted+=("${testPackages[@]}") ;;
 package) wanted+=("${testPackages[@]}" "${packagePackages[@]}") ;;
 ci) wanted+=("${testPackages[@]}" "${packagePackages[@]}" "${ciPackages[@]}") ;;
-*) fail "no purpose '$purpose': build, test, package or ci" ;;
+bench) wanted+=("${benchPackages[@]}") ;;
+*) fail "no purpose '$purpose': build, test, package, ci or bench" ;;
 esac
 
 isInstalled() {

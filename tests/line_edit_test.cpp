@@ -186,6 +186,19 @@ const std::vector<EditCase> editCases = {
     {"function keys and modified cursor keys do nothing", "ru_RU.UTF-8", "UTF-8",
      firstEdited("1 \x1b[2~\x1b[5~\x1b[6~\x1bOP\x1b[15~\x1b[24~\x1b[1;2A\x1b[1;3D\x1b[3;5~\x1b[1;2C2 3\r", "1 2 3\r"),
      u8"1 2 3"},
+    {"other sequences do nothing either", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 \x1b[Z\x1b\x1b[D\x1b\x1bOA\x1b[25~\x1b[200~\x1b[97;5u\x1bOa\x1b[[E\x1b[1;2;3;4;5;6~2 3\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"Alt+B and Alt+F", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 3\x1b"
+                 "b2 \x1b"
+                 "f 4\x01\x1b"
+                 "f\x1b"
+                 "f\x1b"
+                 "f\x0b\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
     {"Escape before a sign or a digit", "ru_RU.UTF-8", "UTF-8",
      firstEdited("\x1b-1 2 \x1b"
                  "3\r",

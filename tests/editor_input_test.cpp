@@ -5,6 +5,8 @@
 #include "editor_input.h"
 
 #include <array>
+#include <cctype>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,11 @@ struct Case {
     std::string typed;
     std::string given;
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const auto cases = std::to_array<Case>({
     {"plain text", "1 2\t3\r", "1 2\t3\r"},

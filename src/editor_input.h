@@ -10,10 +10,10 @@
 // cursor and editing keys with Shift, Alt or Ctrl, any other sequence) are
 // dropped whole, where the key decoder's grammar says they end: unbound,
 // libedit would put the tail of their sequence into the line, and binding
-// each to nothing costs more than the rest of the run. The keys kept come in
-// the form libedit binds by itself, and an Escape before a digit or a minus
-// sign goes (libedit would make it a repeat count, and the digit or the sign
-// would be lost).
+// some 200 of them to nothing, one by one, cost more than loading libedit
+// and starting it. The keys kept come in the form libedit binds by itself,
+// and an Escape before a digit or a minus sign goes (libedit would make it a
+// repeat count, and the digit or the sign would be lost).
 
 struct EditorInput {
     KeyDecoder decoder{};

@@ -1,6 +1,8 @@
 // Key latency and peak memory of a program, measured from outside.
 //   measure latency PROGRAM KEYBYTES RUNS   median ms from the key to the exit
 //   measure memory PROGRAM INPUTFILE        peak resident KiB, run without a terminal
+//   measure typed PROGRAM [ARGUMENT...]     the sample answers typed in a pseudo-terminal,
+//                                           each once the program reads; its exit status
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "../tests/pty_session.h"
@@ -47,6 +50,36 @@ int latency(const std::string& program, const std::string& key, int runs)
     return 0;
 }
 
+// The answers typed one by one, as a person does, each once the program
+// waits for it, then Enter at the key wait. PROGRAM may be a tool that runs
+// the program (valgrind): the process started is the one that reads.
+int typed(const std::vector<std::string>& arguments)
+{
+    PtySession session({.arguments = arguments, .environment = inherited()});
+    for (const char* answer : {"1 2 3\r", "1\r", "4 5 6\r", "2\r"}) {
+        if (!session.typeWhenReading(answer)) {
+            std::fprintf(stderr, "the program did not read the answer %s\n", answer);
+            return 1;
+        }
+    }
+    if (!session.waitFor("50.2655", std::chrono::seconds(60))) {
+        std::fprintf(stderr, "the program did not report\n");
+        return 1;
+    }
+    // The key wait drops keys typed before it starts: Enter until it ends.
+    int status = -1;
+    for (int tries = 0; tries < 30 && status == -1; ++tries) {
+        session.type("\r");
+        status = session.waitForExit(std::chrono::seconds(2));
+    }
+    if (status == -1 || !WIFEXITED(status)) {
+        std::fprintf(stderr, "the program did not end by itself\n");
+        return 1;
+    }
+    std::printf("%d\n", WEXITSTATUS(status));
+    return 0;
+}
+
 int memory(const std::string& program, const std::string& input)
 {
     const ChildRun run = runWithoutTerminal(
@@ -69,6 +102,10 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "memory") == 0) {
         return memory(argv[2], argv[3]);
     }
-    std::fprintf(stderr, "usage: measure latency PROGRAM KEY RUNS | measure memory PROGRAM INPUT\n");
+    if (argc >= 3 && std::strcmp(argv[1], "typed") == 0) {
+        return typed(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr,
+                 "usage: measure latency PROGRAM KEY RUNS | measure memory PROGRAM INPUT | measure typed PROGRAM...\n");
     return 2;
 }

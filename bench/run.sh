@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compares the release program, in one run, with a plain C program doing the
 # same reads and writes: instructions counted by callgrind for one whole
-# dialogue without a terminal, key latency in a pseudo-terminal, and peak
+# dialogue without a terminal, and for one typed in a pseudo-terminal with
+# the line editor and without, key latency in a pseudo-terminal, and peak
 # memory. The programs are built with the preset bench (the release build's
 # settings, with the benchmark's tools).
 set -euo pipefail
@@ -24,6 +25,16 @@ instructions() {
         sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
+# The sample answers typed one by one in a pseudo-terminal; the terminal
+# type decides whether the line editor is used (not for dumb).
+typedInstructions() {
+    local log=$build/bench/callgrind.log
+    rm -f "$log"
+    TERM=$1 "$measure" typed "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null \
+        --log-file="$log" "$sphere" >/dev/null
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
+}
+
 s=$(instructions "$sphere")
 b=$(instructions "$baseline")
 echo "locale: $LANG"
@@ -31,6 +42,9 @@ echo "instructions, one dialogue without a terminal:"
 echo "  sphere    $s"
 echo "  baseline  $b"
 awk -v s="$s" -v b="$b" 'BEGIN { printf "  ratio     %.2f (target: at most 1.75)\n", s / b }'
+echo "instructions, one dialogue typed in a pseudo-terminal:"
+echo "  with the line editor (TERM=xterm)  $(typedInstructions xterm) (target: at most 1500000)"
+echo "  without it (TERM=dumb)             $(typedInstructions dumb)"
 echo "from the key press to the exit (median of 21 runs, ms):"
 echo "  plain key    $("$measure" latency "$sphere" a 21) (target: under 5)"
 echo "  Escape alone $("$measure" latency "$sphere" $'\e' 21) (target: under 60)"

@@ -14,7 +14,7 @@ if(NOT SPHERE_HAVE_HISTEDIT)
     return()
 endif()
 
-target_sources(sphere_console PRIVATE src/line_editor.cpp)
+target_sources(sphere_console PRIVATE src/line_editor.cpp src/editor_input.cpp)
 target_compile_definitions(sphere_console PUBLIC SPHERE_LINE_EDITOR=1)
 
 # dlopen is in the C library itself from glibc 2.34 on; older ones need

@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "editor_input.h"
 #include "posix_call.h"
 #include "raw_mode.h"
 #include "terminal_charset.h"
@@ -53,7 +54,9 @@ bool lookUp(void* library, const char* name, Function& function)
 
 bool load(Libedit& lib)
 {
-    void* library = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+    // Its functions are bound on their first call, as for a program linked
+    // with it: binding them all at once costs more than the whole dialogue.
+    void* library = dlopen("libedit.so.2", RTLD_LAZY | RTLD_LOCAL);
     return library != nullptr && lookUp(library, "el_init", lib.init) && lookUp(library, "el_end", lib.end) &&
            lookUp(library, "el_gets", lib.gets) && lookUp(library, "el_set", lib.set) &&
            lookUp(library, "el_get", lib.get) && lookUp(library, "el_resize", lib.resize) &&
@@ -199,6 +202,9 @@ bool windowResized()
     return sigtimedwait(&winch, nullptr, &now) == SIGWINCH;
 }
 
+// The keys typed on their way to the editor's libedit.
+EditorInput& inputOf(EditLine* editor);
+
 // libedit's reading of one character, with a change of the window's size
 // taken between two keys: libedit's own signal handler takes it at once and
 // leaves the cursor where the old width had it, and the next key typed is
@@ -210,18 +216,23 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
         boundLibedit->resize(editor);
         boundLibedit->set(editor, EL_REFRESH);
     }
+    EditorInput& input = inputOf(editor);
     std::mbstate_t state{};
     for (;;) {
         char byte = 0;
-        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-        if (got < 0 && errno == EINTR) {
-            // Continued after a stop, say: the line is drawn again.
-            boundLibedit->set(editor, EL_REFRESH);
+        if (!takeForEditor(input, byte)) {
+            const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+            if (got < 0 && errno == EINTR) {
+                // Continued after a stop, say: the line is drawn again.
+                boundLibedit->set(editor, EL_REFRESH);
+                continue;
+            }
+            if (got <= 0) {
+                *character = L'\0';
+                return got == 0 ? 0 : -1;
+            }
+            feedTyped(input, static_cast<unsigned char>(byte));
             continue;
-        }
-        if (got <= 0) {
-            *character = L'\0';
-            return got == 0 ? 0 : -1;
         }
         const std::size_t size = std::mbrtowc(character, &byte, 1, &state);
         if (size == static_cast<std::size_t>(-2)) {
@@ -232,63 +243,6 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
             continue;
         }
         return 1;
-    }
-}
-
-// Keys as terminals send them, beyond what libedit binds by itself.
-// Character arrays rather than pointers: no relocation at start-up.
-struct KeyBinding {
-    std::array<char, 8> keys;
-    std::array<char, 24> function;
-};
-constexpr std::array<KeyBinding, 19> keyBindings = {{
-    {{"\033[H"}, {"ed-move-to-beg"}},   {{"\033OH"}, {"ed-move-to-beg"}},  {{"\033[1~"}, {"ed-move-to-beg"}},
-    {{"\033[7~"}, {"ed-move-to-beg"}},  {{"\033[F"}, {"ed-move-to-end"}},  {{"\033OF"}, {"ed-move-to-end"}},
-    {{"\033[4~"}, {"ed-move-to-end"}},  {{"\033[8~"}, {"ed-move-to-end"}}, {{"\033[3~"}, {"ed-delete-next-char"}},
-    {{"\033[1;5D"}, {"ed-prev-word"}},  {{"\033[1;5C"}, {"em-next-word"}}, {{"\033[5D"}, {"ed-prev-word"}},
-    {{"\033[5C"}, {"em-next-word"}},    {{"\033Od"}, {"ed-prev-word"}},    {{"\033Oc"}, {"em-next-word"}},
-    {{"^W"}, {"ed-delete-prev-word"}},  {{"^H"}, {"em-delete-prev-char"}}, {{"^?"}, {"em-delete-prev-char"}},
-    {{"^D"}, {"sphere-end-or-delete"}},
-}};
-
-// A tab separates numbers as a space does; libedit would complete instead.
-// Escape before a digit or a minus sign would make it a repeat count, and
-// the digit or the sign would be lost: they are typed as they are.
-void typeAsTheyAre(const Libedit& lib, EditLine* editor)
-{
-    lib.set(editor, EL_BIND, "^I", "ed-insert", nullptr);
-    for (const char c : std::string_view("0123456789-")) {
-        lib.set(editor, EL_BIND, (std::string("\033") + c).c_str(), "ed-insert", nullptr);
-    }
-}
-
-// Keys that mean nothing in an answer: Insert, Page Up and Down, the
-// function keys, and the cursor and editing keys with Shift, Alt or Ctrl.
-// Unbound, libedit would put the tail of their sequence into the line.
-void ignoreOtherKeys(const Libedit& lib, EditLine* editor)
-{
-    const auto ignore = [&](const std::string& keys) {
-        lib.set(editor, EL_BIND, keys.c_str(), "ed-ignore", nullptr);
-    };
-    for (const char* keys : {"\033[2~", "\033[5~", "\033[6~", "\033[[A", "\033[[B", "\033[[C", "\033[[D", "\033[[E"}) {
-        ignore(keys);
-    }
-    for (const char final : {'P', 'Q', 'R', 'S'}) {
-        ignore(std::string("\033O") + final);
-    }
-    constexpr std::array tildeKeys = {2, 3, 5, 6, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
-    for (const int number : tildeKeys) {
-        if (number >= 11) {
-            ignore("\033[" + std::to_string(number) + "~");
-        }
-        for (int modifier = 2; modifier <= 8; ++modifier) {
-            ignore("\033[" + std::to_string(number) + ";" + std::to_string(modifier) + "~");
-        }
-    }
-    for (int modifier = 2; modifier <= 8; ++modifier) {
-        for (const char final : {'A', 'B', 'C', 'D', 'H', 'F', 'P', 'Q', 'R', 'S'}) {
-            ignore("\033[1;" + std::to_string(modifier) + final);
-        }
     }
 }
 
@@ -346,10 +300,7 @@ public:
         for (const auto& capability : insertAndDelete) {
             lib_.set(editor_, EL_SETTC, capability.data(), "", nullptr);
         }
-        // The bindings that follow win over these (Ctrl+Left and Ctrl+Right).
-        ignoreOtherKeys(lib_, editor_);
-        typeAsTheyAre(lib_, editor_);
-        for (const auto& [keys, function] : keyBindings) {
+        for (const auto& [keys, function] : editorBindings) {
             lib_.set(editor_, EL_BIND, keys.data(), function.data(), nullptr);
         }
         return true;
@@ -409,6 +360,9 @@ public:
     // For libedit to draw; it asks through promptOf().
     char* prompt() { return prompt_.data(); }
 
+    // The keys typed on their way to libedit, for readCharacter().
+    EditorInput& input() { return input_; }
+
 private:
     void remember(std::string line)
     {
@@ -428,7 +382,15 @@ private:
     EditLine* editor_ = nullptr;
     History* history_ = nullptr;
     std::string prompt_;  // of the line being read
+    EditorInput input_;
 };
+
+EditorInput& inputOf(EditLine* editor)
+{
+    void* data = nullptr;
+    boundLibedit->get(editor, EL_CLIENTDATA, &data);
+    return static_cast<Editor*>(data)->input();
+}
 
 extern "C" char* promptOf(EditLine* editor)
 {

@@ -3,6 +3,7 @@
 // leave the screen the same text typed straight would, the latter typed with
 // libedit hidden from the loader (the terminal's own line input).
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -186,6 +187,25 @@ const std::vector<EditCase> editCases = {
     {"function keys and modified cursor keys do nothing", "ru_RU.UTF-8", "UTF-8",
      firstEdited("1 \x1b[2~\x1b[5~\x1b[6~\x1bOP\x1b[15~\x1b[24~\x1b[1;2A\x1b[1;3D\x1b[3;5~\x1b[1;2C2 3\r", "1 2 3\r"),
      u8"1 2 3"},
+    {"other sequences do nothing either", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 \x1b[Z\x1b\x1b[D\x1b\x1bOA\x1b[25~\x1b[200~\x1b[97;5u\x1bOa\x1b[[E\x1b[1;2;3;4;5;6~2 3\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"Alt+B and Alt+F", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 3\x1b"
+                 "b2 \x1b"
+                 "f 4\x01\x1b"
+                 "f\x1b"
+                 "f\x1b"
+                 "f\x0b\r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"Home, End and Delete where the terminal type has none of them",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     firstEdited("x2\x1b[7~\x1b[3~1 \x1b[4~ 3\x1bOH\x1b[F\r", "1 2 3\r"),
+     u8"1 2 3",
+     {"TERM=vt100"}},
     {"Escape before a sign or a digit", "ru_RU.UTF-8", "UTF-8",
      firstEdited("\x1b-1 2 \x1b"
                  "3\r",
@@ -195,9 +215,11 @@ const std::vector<EditCase> editCases = {
 
 std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
 {
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" + localeDir,
-                                    std::string("LC_ALL=") + c.locale};
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LOCPATH=" + localeDir, std::string("LC_ALL=") + c.locale};
     env.insert(env.end(), c.environment.begin(), c.environment.end());
+    if (std::ranges::none_of(env, [](const std::string& entry) { return entry.starts_with("TERM="); })) {
+        env.emplace_back("TERM=xterm");
+    }
     if (!withEditor) {
         env.push_back("LD_AUDIT=" + hideLibedit);
     }

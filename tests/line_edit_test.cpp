@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -216,8 +217,9 @@ const std::vector<EditCase> editCases = {
     {"function keys and modified cursor keys do nothing", "ru_RU.UTF-8", "UTF-8",
      firstEdited("1 \x1b[2~\x1b[5~\x1b[6~\x1bOP\x1b[15~\x1b[24~\x1b[1;2A\x1b[1;3D\x1b[3;5~\x1b[1;2C2 3\r", "1 2 3\r"),
      u8"1 2 3"},
-    {"F1 as ESC [ 11 ~ and Delete with modifier 8 do nothing", "ru_RU.UTF-8", "UTF-8",
-     firstEdited("1 \x1b[11~2\x1b[3;8~ 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"F1 as ESC [ 11 ~ does nothing", "ru_RU.UTF-8", "UTF-8", firstEdited("1 \x1b[11~2 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"Delete with modifier 8 does nothing", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x1b[3;8~ 3\r", "1 2 3\r"),
+     u8"1 2 3"},
     {"Escape before a sign or a digit", "ru_RU.UTF-8", "UTF-8",
      firstEdited("\x1b-1 2 \x1b"
                  "3\r",
@@ -392,6 +394,11 @@ struct TerminalCase {
     // package, which brings the name libedit.so.
     bool onlyVersionedLibedit = false;
 };
+
+void PrintTo(const TerminalCase& c, std::ostream* out)
+{
+    *out << "TERM=" << c.term << (c.onlyVersionedLibedit ? ", libedit.so.2 alone" : "");
+}
 
 class EditorOrNot : public testing::TestWithParam<TerminalCase> {};
 

@@ -32,6 +32,7 @@ const std::string localeDir = LOCALE_DIR;
 const std::string hideLibedit = HIDE_LIBEDIT;
 const std::string hideUnversionedLibedit = HIDE_UNVERSIONED_LIBEDIT;
 
+// The keys of an answer, or of a part of one: a step need not end the line.
 struct Step {
     std::string edited;       // the keys, editing keys among them
     std::string plain;        // the final text of the line, typed straight
@@ -158,6 +159,21 @@ const std::vector<EditCase> editCases = {
      "UTF-8",
      {{"1 2 3\r", "1 2 3\r"}, {"1\r", "1\r", 32}, {"4 6\x1b[D5 \r", "4 5 6\r"}, {"2\r", "2\r", 80}},
      u8"1 2 3"},
+    // Between two keys of one answer, many times over, the line fitting the
+    // window each time; then it wraps, and the cursor goes back over the
+    // wrap and forth again, which only an editor that knows the width draws
+    // right. Every answer is on the one line.
+    {"the window resized between the keys of one answer",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     {{"1 2", "1 2"},
+      {" 3", " 3", 70},
+      {" 1", " 1", 64},
+      {" 4", " 4", 58},
+      {" 5", " 5", 52},
+      {" 6", " 6", 48},
+      {" 2\x1b[D\x1b[D\x1b[D\x1b[D\x1b[C\x1b[C\x1b[C\x1b[C\r", " 2\r", 46}},
+     u8"1 2 3"},
     {"the window made wider between two answers",
      "ru_RU.UTF-8",
      "UTF-8",
@@ -272,7 +288,13 @@ Typed run(const EditCase& c, bool withEditor)
             resizes.push_back({session.screen().size(), 24, step.cols});
             session.resize(24, step.cols);
         }
-        if (!session.typeWhenReading(convertWithIconv(withEditor ? step.edited : step.plain, c.codeset, "UTF-8"))) {
+        const std::string keys = convertWithIconv(withEditor ? step.edited : step.plain, c.codeset, "UTF-8");
+        // The terminal's own line input hands nothing over before the line ends.
+        if (!withEditor && keys.find_first_of("\r\x04") == std::string::npos) {
+            session.type(keys);
+            continue;
+        }
+        if (!session.typeWhenReading(keys)) {
             return result;
         }
     }

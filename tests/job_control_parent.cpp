@@ -11,8 +11,7 @@
 // the terminal back and puts its own mode back; "fg" gives the terminal to the
 // job and continues it; "bg" continues it where it is; "say TEXT" writes
 // TEXT to the terminal on a row of its own, as a shell tells of a stopped
-// job.
-// Commands come one a line on descriptor 3:
+// job. Commands come one a line on descriptor 3:
 //
 //   fg | bg | signal NUMBER | say TEXT
 //

@@ -21,8 +21,9 @@
 struct ChildOptions {
     std::vector<std::string> arguments{};  // the program first
     std::vector<std::string> environment{};
-    std::string standardInput{};   // a file to read instead of the terminal
-    std::string standardOutput{};  // a file to write to instead of the terminal
+    std::string standardInput{};      // a file to read instead of the terminal
+    std::string standardOutput{};     // a file to write to instead of the terminal
+    bool closeStandardInput = false;  // as `program <&-`
     bool ignoreHangup = false;
     std::vector<int> passedDescriptors{};  // open in the child as 3, 4, ...
 };
@@ -61,6 +62,9 @@ inline std::vector<char*> pointersTo(std::vector<std::string>& strings)
             }
             close(fd);
         }
+    }
+    if (options.closeStandardInput) {
+        close(STDIN_FILENO);
     }
     if (options.ignoreHangup) {
         signal(SIGHUP, SIG_IGN);

@@ -1,17 +1,19 @@
 // A small stand-in for an interactive shell with job control, to run the
 // program as a job in a pseudo-terminal:
 //
-//   job_control_parent [--background] [--ignore-ttou] [--stdin FILE]
-//                      [--nonblocking-stdin] PROGRAM [ARGUMENT...]
+//   job_control_parent [--background] [--ignore-ttou] [--block-ttou]
+//                      [--stdin FILE] [--nonblocking-stdin]
+//                      PROGRAM [ARGUMENT...]
 //
 // It must lead the session of its terminal (standard input). It runs
 // PROGRAM in a process group of its own, in the foreground unless
 // --background, and then does what a shell does: when the job stops it takes
 // the terminal back and puts its own mode back; "fg" gives the terminal to the
-// job and continues it; "bg" continues it where it is. Commands come one a
-// line on descriptor 3:
+// job and continues it; "bg" continues it where it is; "say TEXT" writes
+// TEXT to the terminal on a row of its own, as a shell tells of a stopped
+// job. Commands come one a line on descriptor 3:
 //
-//   fg | bg | signal NUMBER
+//   fg | bg | signal NUMBER | say TEXT
 //
 // and it reports on descriptor 4, one a line:
 //
@@ -43,6 +45,7 @@ constexpr int terminalFd = STDIN_FILENO;
 struct Options {
     bool background = false;
     bool ignoreTtou = false;
+    bool blockTtou = false;
     bool nonblockingStdin = false;
     const char* standardInput = nullptr;
     char** program = nullptr;
@@ -74,6 +77,13 @@ bool sameMode(const termios& a, const termios& b)
     if (options.ignoreTtou) {
         signal(SIGTTOU, SIG_IGN);
     }
+    if (options.blockTtou) {
+        // The signal mask, unlike a handler, outlives exec.
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    }
     if (options.standardInput != nullptr) {
         const int in = open(options.standardInput, O_RDONLY);
         if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
@@ -100,6 +110,8 @@ Options parse(int argc, char** argv)
             options.background = true;
         } else if (flag == "--ignore-ttou") {
             options.ignoreTtou = true;
+        } else if (flag == "--block-ttou") {
+            options.blockTtou = true;
         } else if (flag == "--nonblocking-stdin") {
             options.nonblockingStdin = true;
         } else if (flag == "--stdin" && i + 1 < argc) {
@@ -115,6 +127,15 @@ Options parse(int argc, char** argv)
     }
     options.program = argv + i;
     return options;
+}
+
+// Written in the shell's own mode, where a line end starts a new row.
+void say(const std::string& text)
+{
+    const std::string line = "\n" + text + "\n";
+    if (write(terminalFd, line.data(), line.size()) < 0) {
+        std::perror("say");
+    }
 }
 
 // Runs the command on one line; false once descriptor 3 has closed.
@@ -136,6 +157,8 @@ bool obey(pid_t job)
             kill(-job, SIGCONT);
         } else if (command.rfind("signal ", 0) == 0) {
             kill(-job, std::atoi(command.c_str() + 7));
+        } else if (command.rfind("say ", 0) == 0) {
+            say(command.substr(4));
         }
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,28 @@ TEST(JobControl, StoppedTwiceAndContinuedTwice)
     EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
 }
 
+// `kill -TSTP`, `bg`, a line typed to the shell, `fg`: the read the
+// background job drew SIGTTIN for is interrupted by the continue and made
+// again, and the key is the line's first character.
+TEST(JobControl, StoppedPutInTheBackgroundAndTypedToTheKeyComesAfterFg)
+{
+    JobSession job({"--stdin", "/dev/null"}, theProgram());
+    ASSERT_EQ(job.nextReport(), "started");
+    ASSERT_TRUE(job.session().waitForRawMode());
+    job.command("signal " + std::to_string(SIGTSTP));
+    EXPECT_EQ(job.nextReport(), stopped(SIGTSTP));
+    job.command("bg");
+    EXPECT_EQ(job.nextReport(), "continued");
+    // The terminal is the shell's, in its mode: the line waits whole.
+    job.session().type("x\r");
+    EXPECT_EQ(job.nextReport(), stopped(SIGTTIN));
+    job.command("fg");
+    EXPECT_EQ(job.nextReport(), "continued");
+    EXPECT_EQ(job.nextReport(), "exited " + std::to_string('x'));
+    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+    EXPECT_EQ(job.session().unreadInput(), 0);
+}
+
 TEST(JobControl, KilledAfterBeingStoppedAndPutInTheBackground)
 {
     JobSession job({"--stdin", "/dev/null"}, theProgram());
@@ -111,16 +134,34 @@ TEST(JobControl, KilledWhileStoppedItLeavesTheShellsTypingAlone)
     EXPECT_EQ(job.session().lineForTheShell(), "abc\n");
 }
 
-TEST(JobControl, InTheBackgroundWithTtouIgnoredLeavesTheModeAlone)
+// Started in the background with SIGTTOU ignored or blocked, a change of
+// mode would go through and disturb the shell: there is no wait.
+struct TtouCase {
+    const char* name;
+    const char* flag;  // the shell's, for the job
+};
+
+void PrintTo(const TtouCase& c, std::ostream* out)
+{
+    *out << c.flag;
+}
+
+class InTheBackgroundWithTtou : public ::testing::TestWithParam<TtouCase> {};
+
+TEST_P(InTheBackgroundWithTtou, LeavesTheModeAlone)
 {
     const TemporaryFile answers{std::string(sampleInput)};
     ASSERT_TRUE(answers.ok());
     // (trap "" TTOU; exec sphere < answers) &
-    JobSession job({"--background", "--ignore-ttou", "--stdin", answers.path()}, theProgram());
+    JobSession job({"--background", GetParam().flag, "--stdin", answers.path()}, theProgram());
     ASSERT_EQ(job.nextReport(), "started");
     EXPECT_EQ(job.nextReport(), "exited 255");
     EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
 }
+
+INSTANTIATE_TEST_SUITE_P(JobControl, InTheBackgroundWithTtou,
+                         ::testing::Values(TtouCase{"Ignored", "--ignore-ttou"}, TtouCase{"Blocked", "--block-ttou"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(JobControl, InTheBackgroundItIsStoppedUntilFg)
 {

@@ -57,6 +57,11 @@ const auto utf8Cases = std::to_array<Case>({
     {"overlong three-byte form", "\xe0\x80\xaf", '?', 2},
     {"surrogate", "\xed\xa0\x80", '?', 2},
     {"beyond U+10FFFF", "\xf4\x90\x80\x80", '?', 2},
+    // Read as four bytes, these would make я.
+    {"overlong four-byte form", "\xf0\x80\x91\x8f", '?', 2},
+    {"F5 is no lead byte", "\xf5\x80\x80\x80", '?', 1},
+    {"F6 is no lead byte", "\xf6\x80\x80\x80", '?', 1},
+    {"F7 is no lead byte", "\xf7\x80\x80\x80", '?', 1},
     {"character cut short", "\xd1", '?', 1},
     {"broken by ASCII", "\xd1q", '?', 2},
     {"arrow up", "\x1b[A", 0, 3},

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -30,7 +31,9 @@ namespace {
 const std::string program = SPHERE_PROGRAM;
 const std::string localeDir = LOCALE_DIR;
 const std::string hideLibedit = HIDE_LIBEDIT;
+const std::string hideUnversionedLibedit = HIDE_UNVERSIONED_LIBEDIT;
 
+// The keys of an answer, or of a part of one: a step need not end the line.
 struct Step {
     std::string edited;       // the keys, editing keys among them
     std::string plain;        // the final text of the line, typed straight
@@ -44,6 +47,7 @@ struct EditCase {
     std::vector<Step> steps;
     std::u8string firstCentre;  // as the first report shows it
     std::vector<std::string> environment = {};
+    bool bell = false;  // a key can do nothing where it is typed, and the bell says so
 };
 
 void PrintTo(const EditCase& c, std::ostream* out)
@@ -109,10 +113,21 @@ const std::vector<EditCase> editCases = {
                  "1 2 3\r"),
      u8"1 2 3"},
     {"Ctrl+Right", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x01\x1b[1;5C 2\r", "1 2 3\r"), u8"1 2 3"},
+    {"rxvt's Ctrl+Left", "ru_RU.UTF-8", "UTF-8",
+     firstEdited("1 3\x1bOd"
+                 "2 \r",
+                 "1 2 3\r"),
+     u8"1 2 3"},
+    {"rxvt's Ctrl+Right", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x01\x1bOc 2\r", "1 2 3\r"), u8"1 2 3"},
     {"Up to an earlier answer",
      "ru_RU.UTF-8",
      "UTF-8",
      {{"1 2 3\r", "1 2 3\r"}, {"\x1b[A\x7f\x7f\x7f\x7f\r", "1\r"}, centre2, radius2},
+     u8"1 2 3"},
+    {"a blank answer is not kept for Up",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     {{"1 2 3\r", "1 2 3\r"}, {" \r", " \r"}, {"\x1b[A\x7f\x7f\x7f\x7f\r", "1\r"}, centre2, radius2},
      u8"1 2 3"},
     {"Up and Down back to the new line",
      "ru_RU.UTF-8",
@@ -136,6 +151,29 @@ const std::vector<EditCase> editCases = {
      "ru_RU.UTF-8",
      "UTF-8",
      {{"1 2 3\r", "1 2 3\r"}, radius1, {"4 6 77777 88888 99999\x01\x1b[C 5\r", "4 5 6 77777 88888 99999\r", 44}},
+     u8"1 2 3"},
+    // Made 32 columns wide before the second answer: the next prompt ends in
+    // a tab from column 26, which stops at the last column, 31. Wide again
+    // for the reports.
+    {"a window 32 columns wide",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     {{"1 2 3\r", "1 2 3\r"}, {"1\r", "1\r", 32}, {"4 6\x1b[D5 \r", "4 5 6\r"}, {"2\r", "2\r", 80}},
+     u8"1 2 3"},
+    // Between two keys of one answer, many times over, the line fitting the
+    // window each time; then it wraps, and the cursor goes back over the
+    // wrap and forth again, which only an editor that knows the width draws
+    // right. Every answer is on the one line.
+    {"the window resized between the keys of one answer",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     {{"1 2", "1 2"},
+      {" 3", " 3", 70},
+      {" 1", " 1", 64},
+      {" 4", " 4", 58},
+      {" 5", " 5", 52},
+      {" 6", " 6", 48},
+      {" 2\x1b[D\x1b[D\x1b[D\x1b[D\x1b[C\x1b[C\x1b[C\x1b[C\r", " 2\r", 46}},
      u8"1 2 3"},
     {"the window made wider between two answers",
      "ru_RU.UTF-8",
@@ -175,6 +213,15 @@ const std::vector<EditCase> editCases = {
     {"Ctrl+D on the emptied line ends the input", "ru_RU.UTF-8", "UTF-8", {{"12\x01\x0b\x04", "\x04"}}, u8"0 0 0"},
     {"Ctrl+D inside the line deletes", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2 93\x1b[D\x1b[D\x04\r", "1 2 3\r"),
      u8"1 2 3"},
+    {"Ctrl+D at the start of the line deletes", "ru_RU.UTF-8", "UTF-8", firstEdited("12\x01\x04\x05 2 3\r", "2 2 3\r"),
+     u8"2 2 3"},
+    {"Ctrl+D at the end of the line does nothing",
+     "ru_RU.UTF-8",
+     "UTF-8",
+     firstEdited("1 2 34\x04\r", "1 2 34\r"),
+     u8"1 2 34",
+     {},
+     true},
     {"no configuration file is read",
      "ru_RU.UTF-8",
      "UTF-8",
@@ -206,6 +253,9 @@ const std::vector<EditCase> editCases = {
      firstEdited("x2\x1b[7~\x1b[3~1 \x1b[4~ 3\x1bOH\x1b[F\r", "1 2 3\r"),
      u8"1 2 3",
      {"TERM=vt100"}},
+    {"F1 as ESC [ 11 ~ does nothing", "ru_RU.UTF-8", "UTF-8", firstEdited("1 \x1b[11~2 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"Delete with modifier 8 does nothing", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x1b[3;8~ 3\r", "1 2 3\r"),
+     u8"1 2 3"},
     {"Escape before a sign or a digit", "ru_RU.UTF-8", "UTF-8",
      firstEdited("\x1b-1 2 \x1b"
                  "3\r",
@@ -260,7 +310,13 @@ Typed run(const EditCase& c, bool withEditor)
             resizes.push_back({session.screen().size(), 24, step.cols});
             session.resize(24, step.cols);
         }
-        if (!session.typeWhenReading(convertWithIconv(withEditor ? step.edited : step.plain, c.codeset, "UTF-8"))) {
+        const std::string keys = convertWithIconv(withEditor ? step.edited : step.plain, c.codeset, "UTF-8");
+        // The terminal's own line input hands nothing over before the line ends.
+        if (!withEditor && keys.find_first_of("\r\x04") == std::string::npos) {
+            session.type(keys);
+            continue;
+        }
+        if (!session.typeWhenReading(keys)) {
             return result;
         }
     }
@@ -314,6 +370,7 @@ TEST_P(LineEditing, LeavesTheScreenOfTheSameTextTypedStraight)
     for (const char* sequence : setUpSequences) {
         EXPECT_EQ(edited.output.find(sequence), std::string::npos) << testing::PrintToString(sequence);
     }
+    EXPECT_EQ(edited.output.find('\a') != std::string::npos, c.bell);
 }
 
 std::string testNameOf(const std::string& text)
@@ -377,13 +434,25 @@ bool typeSample(PtySession& session, const std::vector<std::string>& answers = s
 struct TerminalCase {
     const char* term;  // "" for none
     bool edited;
+    // The library is there by its versioned name alone: no development
+    // package, which brings the name libedit.so.
+    bool onlyVersionedLibedit = false;
 };
+
+void PrintTo(const TerminalCase& c, std::ostream* out)
+{
+    *out << "TERM=" << c.term << (c.onlyVersionedLibedit ? ", libedit.so.2 alone" : "");
+}
 
 class EditorOrNot : public testing::TestWithParam<TerminalCase> {};
 
 TEST_P(EditorOrNot, TheSampleRunShowsTheSameScreen)
 {
-    PtySession session({.arguments = {program}, .environment = sampleEnvironment(GetParam().term)});
+    auto environment = sampleEnvironment(GetParam().term);
+    if (GetParam().onlyVersionedLibedit) {
+        environment.push_back("LD_AUDIT=" + hideUnversionedLibedit);
+    }
+    PtySession session({.arguments = {program}, .environment = environment});
     EXPECT_EQ(typeSample(session), GetParam().edited);
     EXPECT_EQ(ending(session.waitForExit()), "13");
     const Screen shown = render(session.screen(), 24, 80);
@@ -397,9 +466,11 @@ TEST_P(EditorOrNot, TheSampleRunShowsTheSameScreen)
 INSTANTIATE_TEST_SUITE_P(Term, EditorOrNot,
                          testing::Values(TerminalCase{"xterm", true}, TerminalCase{"vt100", true},
                                          TerminalCase{"dumb", false}, TerminalCase{"", false},
-                                         TerminalCase{"no-such-terminal", false}),
+                                         TerminalCase{"no-such-terminal", false}, TerminalCase{"xterm", true, true}),
                          [](const auto& row) {
-                             return row.param.term[0] == 0 ? std::string("unset") : testNameOf(row.param.term);
+                             const std::string term =
+                                 row.param.term[0] == 0 ? std::string("unset") : testNameOf(row.param.term);
+                             return row.param.onlyVersionedLibedit ? term + "_with_libedit_so_2_alone" : term;
                          });
 
 TEST(LineEditor, NotUsedWhenStandardOutputIsAFileWhichGetsTheBytesOfToday)
@@ -502,6 +573,31 @@ TEST(LineEditor, CtrlZStopsWithTheModeRestoredAndFgRedrawsTheLine)
     session.collect();
     const Screen shown = render(session.screen(), 24, 80);
     EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+// The shell tells of the stopped job below the half-typed answer; after
+// `fg` the answer is drawn again where the typing goes on.
+TEST(LineEditor, CtrlZTheShellWritesAndFgDrawsTheHalfTypedAnswerAgain)
+{
+    JobSession shell({}, {.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t job = childOf(session.pid());
+    ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    session.type("\x1a");
+    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+    shell.command("say [1]+  Stopped");
+    shell.command("fg");
+    EXPECT_EQ(shell.nextReport(), "continued");
+    EXPECT_TRUE(typeSample(session, {"3\r", "1\r", "4 5 6\r", "2\r"}, job));
+    EXPECT_EQ(shell.nextReport(), "exited 13");
+    session.collect();
+    auto expected = sampleScreenRows();
+    expected.insert(expected.begin() + 2, {drawn(u8"Введите координаты центра \t1 2"), "[1]+  Stopped"});
+    expected.resize(24);
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, expected) << describe(shown);
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,9 +102,10 @@ struct KeyCase {
     const char* locale;
     std::string typed;
     int exitStatus;  // the key's code modulo 256, as the shell sees it
-    // Typed after a pause, as a slow link delivers the rest of a sequence.
+    // Typed one after another, each after a pause, as a slow link delivers
+    // the rest of a sequence.
     std::chrono::milliseconds pause = 0ms;
-    std::string typedLater = {};
+    std::vector<std::string> typedLater = {};
     // What arrives after the wait has ended reaches the shell.
     std::string leftForTheShell = {};
 };
@@ -119,9 +121,11 @@ const auto keyCases = std::to_array<KeyCase>({
     {"Space", "ru_RU.UTF-8", " ", 32},
     {"Latin letter", "ru_RU.UTF-8", "q", 'q'},
     {"arrow up", "ru_RU.UTF-8", "\x1b[A", 0},
-    {"arrow up, its bytes 10 ms apart", "ru_RU.UTF-8", "\x1b", 0, 10ms, "[A"},
+    {"arrow up, its bytes 10 ms apart", "ru_RU.UTF-8", "\x1b", 0, 10ms, {"[A"}},
+    // The time left for a sequence runs from its latest byte, not its first.
+    {"arrow up, its bytes 30 ms apart", "ru_RU.UTF-8", "\x1b", 0, 30ms, {"[", "A"}},
     // Too slow to be one key; the man page says what is discarded.
-    {"Escape, then [A 300 ms later", "ru_RU.UTF-8", "\x1b", 27, 300ms, "[A", "[A"},
+    {"Escape, then [A 300 ms later", "ru_RU.UTF-8", "\x1b", 27, 300ms, {"[A"}, "[A"},
     {"arrow in application mode", "ru_RU.UTF-8", "\x1bOB", 0},
     {"F1", "ru_RU.UTF-8", "\x1bOP", 0},
     {"F5", "ru_RU.UTF-8", "\x1b[15~", 0},
@@ -129,6 +133,9 @@ const auto keyCases = std::to_array<KeyCase>({
     {"Linux console F1", "ru_RU.UTF-8", "\x1b[[A", 0},
     {"a held arrow key", "ru_RU.UTF-8", "\x1b[C\x1b[C\x1b[C\x1b[C", 0},
     {"Ctrl+C", "ru_RU.UTF-8", "\x03", 3},
+    // Flow control is off: the terminal would keep these for itself.
+    {"Ctrl+S", "ru_RU.UTF-8", "\x13", 19},
+    {"Ctrl+Q", "ru_RU.UTF-8", "\x11", 17},
     {"Ctrl+Z", "ru_RU.UTF-8", "\x1a", 26},
     {"Ctrl+backslash", "ru_RU.UTF-8", "\x1c", 28},
     {"Alt+x", "ru_RU.UTF-8", "\x1bx", 'x'},
@@ -155,9 +162,9 @@ std::chrono::steady_clock::time_point press(PtySession& session, const KeyCase& 
 {
     const auto pressed = std::chrono::steady_clock::now();
     session.type(c.typed);
-    if (!c.typedLater.empty()) {
+    for (const auto& later : c.typedLater) {
         std::this_thread::sleep_for(c.pause);
-        session.type(c.typedLater);
+        session.type(later);
     }
     return pressed;
 }
@@ -224,6 +231,30 @@ TEST(Terminal, KeysTypedBeforeTheWaitDoNotAnswerIt)
     ASSERT_TRUE(session.waitForRawMode());
     session.type("k");
     EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));
+    EXPECT_EQ(session.unreadInput(), 0);
+}
+
+// Where a descriptor of the program leads (Linux: /proc/PID/fd).
+std::string descriptorTarget(pid_t pid, int descriptor)
+{
+    std::array<char, 256> target{};
+    const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor);
+    const ssize_t n = readlink(link.c_str(), target.data(), target.size());
+    return n > 0 ? std::string(target.data(), static_cast<std::size_t>(n)) : "(none)";
+}
+
+// `sphere <&-`: the dialogue meets the end of its input at once, and the
+// terminal the key wait opens is given the lowest free descriptor, 0.
+TEST(Terminal, WithStandardInputClosedTheKeyWaitStillWorks)
+{
+    ChildOptions options = optionsFor("ru_RU.UTF-8");
+    options.closeStandardInput = true;
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+    EXPECT_EQ(descriptorTarget(session.pid(), 0), "/dev/tty");
+    session.type("k");
+    EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
     EXPECT_EQ(session.unreadInput(), 0);
 }
 

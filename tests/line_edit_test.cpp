@@ -554,12 +554,24 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"twice in one answer under a shell that keeps no mode", {"--keep-no-mode"}, 2, "1 3", "\x1b[D2 \r"}),
     [](const auto& row) { return testNameOf(row.param.name); });
 
-// A launcher script (sh -c, make run) is the job with the program. Ctrl+Z
-// stops both, and in some terminals the script first: the shell has taken
-// the terminal back when the program gets its SIGTSTP. From the background
-// the program leaves the mode alone and stops itself alone; fg continues
-// both and the editing goes on.
-TEST(LineEditor, StoppedAfterTheScriptThatRanItGoesOnEditingAfterFg)
+// A launcher script (sh -c, make run) is the job with the program.
+struct ScriptStopCase {
+    const char* name;
+    bool scriptStoppedFirst;  // else the program alone is stopped, and continued
+};
+
+void PrintTo(const ScriptStopCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoppedUnderAScript : public testing::TestWithParam<ScriptStopCase> {};
+
+// Ctrl+Z stops both, and in some terminals the script first: the shell has
+// taken the terminal back when the program gets its SIGTSTP. From the
+// background the program leaves the mode alone; it stops itself alone, and
+// whoever continues it, the editing goes on.
+TEST_P(StoppedUnderAScript, StopsAloneAndEditsOnWhenContinued)
 {
     JobSession shell(
         {}, {.arguments = {"/bin/sh", "-c", program + "; exit $?"}, .environment = sampleEnvironment("xterm")});
@@ -568,14 +580,29 @@ TEST(LineEditor, StoppedAfterTheScriptThatRanItGoesOnEditingAfterFg)
     const pid_t script = childOf(session.pid());
     const pid_t job = childOf(script);
     ASSERT_TRUE(session.typeWhenReading("1 3", job));
-    kill(script, SIGTSTP);
-    // The editor's mode was on; the shell puts its own back.
-    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " changed");
+    // The shell's own line editor has the terminal in its mode while the
+    // next command is typed.
+    termios shellEditing = session.initialMode();
+    shellEditing.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    if (GetParam().scriptStoppedFirst) {
+        kill(script, SIGTSTP);
+        // The editor's mode was on; the shell puts its own back.
+        EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " changed");
+        session.setMode(shellEditing);
+    }
     kill(job, SIGTSTP);
     ASSERT_TRUE(waitUntilStopped(job));
-    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
-    shell.command("fg");
-    EXPECT_EQ(shell.nextReport(), "continued");
+    if (GetParam().scriptStoppedFirst) {
+        EXPECT_TRUE(sameMode(session.mode(), shellEditing));
+        // `fg` typed: the shell's line editor has put the mode back.
+        session.setMode(session.initialMode());
+        shell.command("fg");
+        EXPECT_EQ(shell.nextReport(), "continued");
+    } else {
+        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+        kill(job, SIGCONT);
+    }
+    // The script still runs: the next the shell hears of it is its end.
     EXPECT_TRUE(typeSample(session, {"\x1b[D2 \r", "1\r", "4 5 6\r", "2\r"}, job));
     EXPECT_EQ(shell.nextReport(), "exited 13");
     session.collect();
@@ -583,6 +610,10 @@ TEST(LineEditor, StoppedAfterTheScriptThatRanItGoesOnEditingAfterFg)
     EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, StoppedUnderAScript,
+                         testing::Values(ScriptStopCase{"after the script", true}, ScriptStopCase{"alone", false}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
 
 struct SignalCase {
     int signalNumber;

@@ -207,6 +207,9 @@ public:
         return now;
     }
 
+    // Sets the terminal's mode, as another program on it would.
+    void setMode(const termios& mode) const { tcsetattr(slave_, TCSANOW, &mode); }
+
     // The mode the terminal had before the program started.
     [[nodiscard]] const termios& initialMode() const { return initialMode_; }
 

@@ -126,22 +126,30 @@ std::size_t terminalWidth()
 constexpr unsigned short mostRows = 1000;
 constexpr unsigned short mostColumns = 4000;
 
+// The window's size; 0 × 0 if it cannot be told.
+winsize windowSize()
+{
+    winsize size{};
+    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+    return size;
+}
+
 // Whether the window is no larger than any screen. libedit takes the size
 // itself as each line starts, so a line is edited only in such a window.
 bool windowFits()
 {
-    winsize size{};
-    return ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0 || (size.ws_row <= mostRows && size.ws_col <= mostColumns);
+    const winsize size = windowSize();
+    return size.ws_row <= mostRows && size.ws_col <= mostColumns;
 }
 
 // The window's new size for the editor, no larger than any screen.
 void tellWindowSize(const Libedit& lib, EditLine* editor)
 {
-    winsize size{};
-    if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0 || (size.ws_row <= mostRows && size.ws_col <= mostColumns)) {
+    if (windowFits()) {
         lib.resize(editor);
         return;
     }
+    const winsize size = windowSize();
     const auto rows = std::to_string(std::min(size.ws_row, mostRows));
     const auto columns = std::to_string(std::min(size.ws_col, mostColumns));
     lib.set(editor, EL_SETTC, "li", rows.c_str(), nullptr);
@@ -247,7 +255,7 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
     std::mbstate_t state{};
     bool begun = false;  // bytes of a character have come
     for (;;) {
-        if (editingGuard->continuedInForeground()) {
+        if (EditorModeGuard::continuedInForeground()) {
             // Continued after a stop: the line is drawn again.
             boundLibedit->set(editor, EL_REFRESH);
         }

@@ -59,7 +59,7 @@ public:
     // -1 with EINTR if a signal came first.
     ssize_t readByte(char& byte);
     // Whether the program was continued in the foreground since last asked.
-    bool continuedInForeground();
+    static bool continuedInForeground();
 
 private:
     int terminal_;

@@ -1,5 +1,6 @@
 #include "line_editor.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -70,6 +71,11 @@ bool load(Libedit& lib)
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the callbacks have no other way to them
 const Libedit* boundLibedit = nullptr;
 
+// The signals and the mode while a line is read, for the reading of a
+// character.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): libedit's callback has no other way to it
+EditorModeGuard* editingGuard = nullptr;
+
 // What the program has written since the last line break, as code page 866.
 // Points into the editor's input while it is in use; a piped run has no
 // static object to build or destroy here.
@@ -115,6 +121,42 @@ std::size_t terminalWidth()
 {
     winsize size{};
     return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// libedit keeps two buffers of rows × columns characters for the screen and
+// clears them whenever the size changes: a window that claims 10000 × 10000
+// would cost it 700 MB. No screen is larger than this.
+constexpr unsigned short mostRows = 1000;
+constexpr unsigned short mostColumns = 4000;
+
+// The window's size; 0 × 0 if it cannot be told.
+winsize windowSize()
+{
+    winsize size{};
+    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+    return size;
+}
+
+// Whether the window is no larger than any screen. libedit takes the size
+// itself as each line starts, so a line is edited only in such a window.
+bool windowFits()
+{
+    const winsize size = windowSize();
+    return size.ws_row <= mostRows && size.ws_col <= mostColumns;
+}
+
+// The window's new size for the editor, no larger than any screen.
+void tellWindowSize(const Libedit& lib, EditLine* editor)
+{
+    if (windowFits()) {
+        lib.resize(editor);
+        return;
+    }
+    const winsize size = windowSize();
+    const auto rows = std::to_string(std::min(size.ws_row, mostRows));
+    const auto columns = std::to_string(std::min(size.ws_col, mostColumns));
+    lib.set(editor, EL_SETTC, "li", rows.c_str(), nullptr);
+    lib.set(editor, EL_SETTC, "co", columns.c_str(), nullptr);
 }
 
 // libedit draws its prompt from the start of the row, where it believes the
@@ -213,18 +255,21 @@ EditorInput& inputOf(EditLine* editor);
 extern "C" int readCharacter(EditLine* editor, wchar_t* character)
 {
     if (windowResized()) {
-        boundLibedit->resize(editor);
+        tellWindowSize(*boundLibedit, editor);
         boundLibedit->set(editor, EL_REFRESH);
     }
     EditorInput& input = inputOf(editor);
     std::mbstate_t state{};
+    bool begun = false;  // bytes of a character have come
     for (;;) {
+        if (EditorModeGuard::continuedInForeground()) {
+            // Continued after a stop: the line is drawn again.
+            boundLibedit->set(editor, EL_REFRESH);
+        }
         char byte = 0;
         if (!takeForEditor(input, byte)) {
-            const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+            const ssize_t got = editingGuard->readByte(byte);
             if (got < 0 && errno == EINTR) {
-                // Continued after a stop, say: the line is drawn again.
-                boundLibedit->set(editor, EL_REFRESH);
                 continue;
             }
             if (got <= 0) {
@@ -234,8 +279,15 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
             feedTyped(input, static_cast<unsigned char>(byte));
             continue;
         }
-        const std::size_t size = std::mbrtowc(character, &byte, 1, &state);
-        if (size == static_cast<std::size_t>(-2)) {
+        std::size_t size = std::mbrtowc(character, &byte, 1, &state);
+        if (size == static_cast<std::size_t>(-1) && begun) {
+            // The byte cannot go on the character begun: that one is
+            // dropped, and this byte starts the next.
+            state = {};
+            size = std::mbrtowc(character, &byte, 1, &state);
+        }
+        begun = size == static_cast<std::size_t>(-2);
+        if (begun) {
             continue;  // more bytes of one character follow
         }
         if (size == static_cast<std::size_t>(-1)) {
@@ -273,7 +325,15 @@ public:
         if (silence_ == nullptr) {
             return false;
         }
-        editor_ = lib_.init("sphere", stdin, stdout, silence_.get());
+        {
+            // libedit puts its own idea of the user's mode on the terminal
+            // at once; the user's own is saved before and put back after.
+            const EditorModeGuard guard{STDIN_FILENO};
+            if (!guard.guarding()) {
+                return false;
+            }
+            editor_ = lib_.init("sphere", stdin, stdout, silence_.get());
+        }
         // Without the cursor-up capability (an unknown terminal type makes
         // libedit take the dumb terminal's) it cannot redraw a line that
         // wraps: the terminal's own line input does better.
@@ -292,7 +352,10 @@ public:
         boundLibedit = &lib_;
         lib_.set(editor_, EL_CLIENTDATA, static_cast<void*>(this));
         lib_.set(editor_, EL_EDITOR, "emacs");
-        lib_.set(editor_, EL_SIGNAL, 1);
+        // The program's own handlers take the signals: libedit's would put
+        // its own idea of the user's mode back, only once per line, and end
+        // or stop the whole process group.
+        lib_.set(editor_, EL_SIGNAL, 0);
         lib_.set(editor_, EL_GETCFN, readCharacter);
         lib_.set(editor_, EL_PROMPT_ESC, promptOf, literalMark);
         lib_.set(editor_, EL_HIST, lib_.historyOf, history_);
@@ -318,6 +381,10 @@ public:
             lib_.historyEnd(history_);
         }
         if (editor_ != nullptr) {
+            // The terminal has the user's mode; el_end would set its own
+            // copy of it again, dropping input, and from the background
+            // stop the program or change a terminal it does not own.
+            lib_.set(editor_, EL_EDITMODE, 0);
             lib_.end(editor_);
         }
     }
@@ -326,29 +393,22 @@ public:
     // terminal's character set); false at the end of input.
     bool read(std::string& line, const std::string& prompt)
     {
-        termios before{};
-        const bool saved = tcgetattr(STDIN_FILENO, &before) == 0;
         int count = 0;
         const char* text = nullptr;
         prompt_ = prompt;
         {
-            // libedit puts the mode back on the few signals it knows; every
-            // other signal that ends the program must do so too.
-            const ModeKeeper keeper{STDIN_FILENO};
             const SignalsHeldBack heldBack{windowSizeSignal()};
-            // The window may have changed since the last line.
+            // libedit takes the window's size itself as the line starts.
             static_cast<void>(windowResized());
-            lib_.resize(editor_);
+            // Ends with the user's mode put back.
+            EditorModeGuard guard{STDIN_FILENO};
+            editingGuard = &guard;
             do {
                 text = lib_.gets(editor_, &count);
             } while (text == nullptr && count < 0 && errno == EINTR);
+            editingGuard = nullptr;
         }
         prompt_.clear();
-        // libedit puts back its own copy of the mode, which may differ in a
-        // flag or two from the one the user had.
-        if (saved) {
-            tcsetattr(STDIN_FILENO, TCSADRAIN, &before);
-        }
         if (text == nullptr || count <= 0) {
             return false;
         }
@@ -450,16 +510,25 @@ protected:
 private:
     bool readLine()
     {
+        const std::string prompt = promptForThisLine(lineSoFar_);
+        const bool read = editable() && decodes(prompt) ? editor_.read(line_, prompt) : readPlainly(line_);
+        // The line break typed has put the cursor at the start of a row.
+        lineSoFar_.clear();
+        return read;
+    }
+
+    // Opens the editor the first time it may be used: libedit changes the
+    // terminal's mode as soon as it is opened.
+    bool editable()
+    {
+        if (!inForeground() || !windowFits()) {
+            return false;
+        }
         if (!tried_) {
             tried_ = true;
             usable_ = editor_.open();
         }
-        const std::string prompt = promptForThisLine(lineSoFar_);
-        const bool read =
-            usable_ && inForeground() && decodes(prompt) ? editor_.read(line_, prompt) : readPlainly(line_);
-        // The line break typed has put the cursor at the start of a row.
-        lineSoFar_.clear();
-        return read;
+        return usable_;
     }
 
     Editor editor_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,8 +16,12 @@ namespace {
 // guard lives at a time.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal handler can reach only plain globals
 int guardedTerminal = -1;
-termios savedMode{};
-termios rawModeWanted{};
+termios userMode{};
+dev_t userTerminal = 0;  // the terminal device whose mode userMode is
+bool userModeSaved = false;
+termios modeOnContinue{};  // raw for the key wait, the editor's while editing
+bool modeOnContinueKnown = false;
+volatile std::sig_atomic_t continuedInForegroundSeen = 0;
 
 std::array<struct sigaction, NSIG> previousActions{};
 std::array<bool, NSIG> handled{};
@@ -80,21 +85,25 @@ bool setMode(int terminal, const termios& mode)
 
 // For the handlers: changes the mode (and drops pending input if asked) only
 // from the foreground, and never stops the process for it. Only
-// async-signal-safe calls.
-void setModeQuietly(const termios& mode, bool dropInput)
+// async-signal-safe calls. Whether the process is in the foreground.
+bool setModeQuietly(const termios* mode, bool dropInput)
 {
     sigset_t ttou;
     sigset_t previous;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &previous);
-    if (inForeground(guardedTerminal)) {
-        tcsetattr(guardedTerminal, TCSANOW, &mode);
+    const bool foreground = inForeground(guardedTerminal);
+    if (foreground) {
+        if (mode != nullptr) {
+            tcsetattr(guardedTerminal, TCSANOW, mode);
+        }
         if (dropInput) {
             tcflush(guardedTerminal, TCIFLUSH);
         }
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return foreground;
 }
 
 // The signals the handlers keep out while they run and that the guard holds
@@ -132,7 +141,7 @@ void install(int signalNumber, void (*handler)(int), int flags)
 
 extern "C" void restoreAndDie(int signalNumber)
 {
-    setModeQuietly(savedMode, true);
+    setModeQuietly(&userMode, true);
     // SA_RESETHAND has made the action the default one again; the signal is
     // delivered anew as soon as the handler returns (a fault, by the same
     // instruction once more).
@@ -142,25 +151,29 @@ extern "C" void restoreAndDie(int signalNumber)
 extern "C" void restoreAndStop(int /*signalNumber*/)
 {
     const int savedErrno = errno;
-    setModeQuietly(savedMode, false);
-    // Stopped by the signal's default action, as if never caught.
+    setModeQuietly(&userMode, false);
+    // Stopped by the signal's default action, as if never caught: the
+    // program alone, not its process group (a script that started it may
+    // already be stopped, and continued with it).
     signal(SIGTSTP, SIG_DFL);
     sigset_t tstp;
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     raise(SIGTSTP);
-    // Continued: SIGCONT's handler makes the terminal raw again.
+    // Continued: SIGCONT's handler puts the program's mode back.
     install(SIGTSTP, restoreAndStop, 0);
     errno = savedErrno;
 }
 
-extern "C" void rawAgain(int /*signalNumber*/)
+extern "C" void modeAgain(int /*signalNumber*/)
 {
     const int savedErrno = errno;
     // In the background the terminal is someone else's; the wait goes on
     // and the kernel stops the process if it reads before `fg`.
-    setModeQuietly(rawModeWanted, false);
+    if (setModeQuietly(modeOnContinueKnown ? &modeOnContinue : nullptr, false)) {
+        continuedInForegroundSeen = 1;
+    }
     errno = savedErrno;
 }
 
@@ -189,7 +202,7 @@ void guardSignals()
 {
     guardEndingSignals();
     guard(SIGTSTP, restoreAndStop, 0);
-    guard(SIGCONT, rawAgain, 0);
+    guard(SIGCONT, modeAgain, 0);
 }
 
 void releaseSignals()
@@ -204,24 +217,43 @@ void releaseSignals()
 
 }  // namespace
 
+bool saveUserMode(int terminal)
+{
+    struct stat device {};
+    if (fstat(terminal, &device) != 0) {
+        return false;
+    }
+    if (userModeSaved && device.st_rdev == userTerminal) {
+        return true;
+    }
+    termios mode{};
+    if (tcgetattr(terminal, &mode) != 0) {
+        return false;
+    }
+    userMode = mode;
+    userTerminal = device.st_rdev;
+    userModeSaved = true;
+    return true;
+}
+
 RawModeGuard::RawModeGuard(int terminal) : terminal_(terminal)
 {
     // Outside the foreground with SIGTTOU ignored, the terminal is not ours
     // to change: no wait.
-    if (tcgetattr(terminal, &saved_) != 0 || !mayChangeMode(terminal)) {
+    if (!saveUserMode(terminal) || !mayChangeMode(terminal)) {
         return;
     }
     const SignalsHeldBack heldBack{heldBackSignals};
     guardedTerminal = terminal;
-    savedMode = saved_;
-    rawModeWanted = rawMode(saved_);
+    modeOnContinue = rawMode(userMode);
+    modeOnContinueKnown = true;
     guardSignals();
     guarding_ = true;
     termios applied{};
     // tcsetattr succeeds if any part of the change took; check that all did.
-    applied_ = setMode(terminal, rawModeWanted) && tcgetattr(terminal, &applied) == 0 && isRaw(applied);
+    applied_ = setMode(terminal, modeOnContinue) && tcgetattr(terminal, &applied) == 0 && isRaw(applied);
     if (!applied_) {
-        setMode(terminal, saved_);
+        setMode(terminal, userMode);
         releaseSignals();
         guarding_ = false;
     }
@@ -245,30 +277,71 @@ bool RawModeGuard::restore()
         // A job put in the background has had its mode put back when it
         // was stopped, and the terminal now belongs to someone else.
         if (mayChangeMode(terminal_)) {
-            restored = setMode(terminal_, saved_);
+            restored = setMode(terminal_, userMode);
         }
         releaseSignals();
     }
     return restored;
 }
 
-ModeKeeper::ModeKeeper(int terminal)
+EditorModeGuard::EditorModeGuard(int terminal) : terminal_(terminal)
 {
-    termios mode{};
-    if (tcgetattr(terminal, &mode) != 0) {
+    sigset_t jobControl;
+    sigemptyset(&jobControl);
+    sigaddset(&jobControl, SIGTSTP);
+    sigaddset(&jobControl, SIGCONT);
+    sigprocmask(SIG_BLOCK, &jobControl, &waiting_);
+    if (!saveUserMode(terminal)) {
         return;
     }
     const SignalsHeldBack heldBack{heldBackSignals};
     guardedTerminal = terminal;
-    savedMode = mode;
-    guardEndingSignals();
-    keeping_ = true;
+    modeOnContinueKnown = false;
+    continuedInForegroundSeen = 0;
+    guardSignals();
+    guarding_ = true;
 }
 
-ModeKeeper::~ModeKeeper()
+EditorModeGuard::~EditorModeGuard()
 {
-    if (keeping_) {
+    if (guarding_) {
         const SignalsHeldBack heldBack{heldBackSignals};
+        // The editor leaves its own idea of the user's mode on the terminal.
+        // Pending input stays: answers typed ahead.
+        if (mayChangeMode(terminal_)) {
+            retryOnInterrupt([&] { return tcsetattr(terminal_, TCSADRAIN, &userMode); });
+        }
         releaseSignals();
     }
+    // A stop held back comes now, by its default action, the user's mode on.
+    sigprocmask(SIG_SETMASK, &waiting_, nullptr);
+}
+
+ssize_t EditorModeGuard::readByte(char& byte)
+{
+    if (guarding_ && !editorModeKept_) {
+        editorModeKept_ = tcgetattr(terminal_, &modeOnContinue) == 0;
+        modeOnContinueKnown = editorModeKept_;
+    }
+    sigset_t heldBack;
+    sigprocmask(SIG_SETMASK, &waiting_, &heldBack);
+    // A stop or continue held back until now has been handled here; a
+    // continue handled while the read waits ends it.
+    ssize_t got = -1;
+    if (continuedInForegroundSeen == 0) {
+        got = ::read(terminal_, &byte, 1);
+    } else {
+        errno = EINTR;
+    }
+    const int readErrno = errno;
+    sigprocmask(SIG_SETMASK, &heldBack, nullptr);
+    errno = readErrno;
+    return got;
+}
+
+bool EditorModeGuard::continuedInForeground()
+{
+    const bool continued = continuedInForegroundSeen != 0;
+    continuedInForegroundSeen = 0;
+    return continued;
 }

@@ -2,16 +2,18 @@
 // program as a job in a pseudo-terminal:
 //
 //   job_control_parent [--background] [--ignore-ttou] [--block-ttou]
-//                      [--stdin FILE] [--nonblocking-stdin]
+//                      [--stdin FILE] [--nonblocking-stdin] [--keep-no-mode]
 //                      PROGRAM [ARGUMENT...]
 //
 // It must lead the session of its terminal (standard input). It runs
 // PROGRAM in a process group of its own, in the foreground unless
 // --background, and then does what a shell does: when the job stops it takes
-// the terminal back and puts its own mode back; "fg" gives the terminal to the
-// job and continues it; "bg" continues it where it is; "say TEXT" writes
-// TEXT to the terminal on a row of its own, as a shell tells of a stopped
-// job. Commands come one a line on descriptor 3:
+// the terminal back and puts its own mode back (not with --keep-no-mode, as
+// dash does not); "fg" gives the terminal to the job and continues it; "bg"
+// continues it where it is; "say TEXT" writes TEXT to the terminal on a row
+// of its own, as a shell tells of a stopped job. PROGRAM may start processes
+// of its own (a script): they are the job with it. Commands come one a line
+// on descriptor 3:
 //
 //   fg | bg | signal NUMBER | say TEXT
 //
@@ -47,6 +49,7 @@ struct Options {
     bool ignoreTtou = false;
     bool blockTtou = false;
     bool nonblockingStdin = false;
+    bool keepNoMode = false;
     const char* standardInput = nullptr;
     char** program = nullptr;
 };
@@ -114,6 +117,8 @@ Options parse(int argc, char** argv)
             options.blockTtou = true;
         } else if (flag == "--nonblocking-stdin") {
             options.nonblockingStdin = true;
+        } else if (flag == "--keep-no-mode") {
+            options.keepNoMode = true;
         } else if (flag == "--stdin" && i + 1 < argc) {
             options.standardInput = argv[++i];
         } else {
@@ -164,8 +169,9 @@ bool obey(pid_t job)
     return true;
 }
 
-// Reports what became of the job; false once it has ended.
-bool watch(pid_t job, const termios& shellMode)
+// Reports what became of the job; false once it has ended. `shellMode` is
+// put back when it stops, if given.
+bool watch(pid_t job, const termios& shellMode, bool putModeBack)
 {
     int status = 0;
     const pid_t changed = waitpid(job, &status, WNOHANG | WUNTRACED | WCONTINUED);
@@ -176,8 +182,10 @@ bool watch(pid_t job, const termios& shellMode)
         termios found{};
         tcgetattr(terminalFd, &found);
         tcsetpgrp(terminalFd, getpgrp());
-        tcsetattr(terminalFd, TCSADRAIN, &shellMode);
-        // Once this is read, the shell has its terminal and its mode back.
+        if (putModeBack) {
+            tcsetattr(terminalFd, TCSADRAIN, &shellMode);
+        }
+        // Once this is read, the shell has its terminal (and its mode) back.
         report("stopped " + std::to_string(WSTOPSIG(status)) + (sameMode(found, shellMode) ? " kept" : " changed"));
         return true;
     }
@@ -222,7 +230,7 @@ int main(int argc, char** argv)
             commanded = obey(job);
         }
         if (running) {
-            running = watch(job, shellMode);
+            running = watch(job, shellMode, !options.keepNoMode);
         }
     }
     if (running) {

@@ -23,10 +23,11 @@
 // The job (`arguments` and `environment` of `job`; the shell passes the
 // environment on) run by the job-control parent in a pseudo-terminal, with
 // a line to give it commands and one to hear what became of the job.
-// `flags` are the parent's.
+// `flags` are the parent's; `settings`, if given, are the user's, made on
+// the terminal before the shell starts.
 class JobSession {
 public:
-    JobSession(const std::vector<std::string>& flags, const ChildOptions& job)
+    JobSession(const std::vector<std::string>& flags, const ChildOptions& job, UserSettings settings = nullptr)
     {
         std::array<int, 2> commands{};
         std::array<int, 2> reports{};
@@ -38,8 +39,10 @@ public:
         std::vector<std::string> arguments = {JOB_CONTROL_PARENT};
         arguments.insert(arguments.end(), flags.begin(), flags.end());
         arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
-        session_ = std::make_unique<PtySession>(ChildOptions{
-            .arguments = arguments, .environment = job.environment, .passedDescriptors = {commands[0], reports[1]}});
+        session_ = std::make_unique<PtySession>(ChildOptions{.arguments = arguments,
+                                                             .environment = job.environment,
+                                                             .passedDescriptors = {commands[0], reports[1]}},
+                                                settings);
         close(commands[0]);
         close(reports[1]);
     }

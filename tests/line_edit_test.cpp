@@ -408,9 +408,9 @@ std::vector<std::string> sampleScreenRows()
 
 const std::vector<std::string> sampleAnswers = {"1 2 3\r", "1\r", "4 5 6\r", "2\r"};
 
-// Types the sample answers, each once the program reads, then Enter at the
-// key wait. Whether the first read was edited.
-bool typeSample(PtySession& session, const std::vector<std::string>& answers = sampleAnswers, pid_t reader = 0)
+// Types the answers, each once the program (or `reader`) reads, and waits
+// for the key wait. Whether any answer was edited.
+bool typeAnswers(PtySession& session, const std::vector<std::string>& answers = sampleAnswers, pid_t reader = 0)
 {
     bool edited = false;
     for (const auto& answer : answers) {
@@ -425,8 +425,16 @@ bool typeSample(PtySession& session, const std::vector<std::string>& answers = s
     if (edited) {
         session.waitFor(utf8(u8"Площадь поверхности =50.2655"));
     }
-    // Enter goes in any case: a key wait not reached shows in the ending.
     static_cast<void>(session.waitForRawMode());
+    return edited;
+}
+
+// Types the sample answers, each once the program reads, then Enter at the
+// key wait. Whether any answer was edited.
+bool typeSample(PtySession& session, const std::vector<std::string>& answers = sampleAnswers, pid_t reader = 0)
+{
+    const bool edited = typeAnswers(session, answers, reader);
+    // Enter goes in any case: a key wait not reached shows in the ending.
     session.type("\r");
     return edited;
 }
@@ -540,7 +548,8 @@ INSTANTIATE_TEST_SUITE_P(LineEditor, EndingSignal,
                                          SIGSEGV, SIGTERM, SIGHUP, SIGRTMIN),
                          [](const auto& row) { return "signal" + std::to_string(row.param); });
 
-// The job-control parent's one child.
+// The one child of a process (the job-control parent's job, a script's
+// program).
 pid_t childOf(pid_t parent)
 {
     const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
@@ -556,19 +565,72 @@ pid_t childOf(pid_t parent)
     return 0;
 }
 
-TEST(LineEditor, CtrlZStopsWithTheModeRestoredAndFgRedrawsTheLine)
+// The process has stopped (Linux: state T in /proc/PID/stat).
+bool waitUntilStopped(pid_t pid)
 {
-    JobSession shell({}, {.arguments = {program}, .environment = sampleEnvironment("xterm")});
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream file(path);
+        const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        // The name in parentheses may hold spaces; the state follows it.
+        const std::size_t nameEnd = stat.rfind(')');
+        if (nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The most memory the process has held (Linux: VmHWM of /proc/PID/status).
+long peakMemoryKiB(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    while (file >> name) {
+        if (name == "VmHWM:") {
+            long kib = -1;
+            file >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
+struct StopCase {
+    const char* name;
+    std::vector<std::string> shellFlags;
+    int stops;           // Ctrl+Z and fg, this many times in one answer
+    std::string before;  // typed before the first Ctrl+Z
+    std::string after;   // typed after the last fg
+};
+
+void PrintTo(const StopCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CtrlZ : public testing::TestWithParam<StopCase> {};
+
+TEST_P(CtrlZ, StopsWithTheModeRestoredAndFgRedrawsTheLineAndEditsOn)
+{
+    const StopCase& c = GetParam();
+    JobSession shell(c.shellFlags, {.arguments = {program}, .environment = sampleEnvironment("xterm")});
     ASSERT_EQ(shell.nextReport(), "started");
     PtySession& session = shell.session();
     const pid_t job = childOf(session.pid());
-    ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
-    session.type("\x1a");
-    // The shell's mode is back before the shell does anything.
-    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
-    shell.command("fg");
-    EXPECT_EQ(shell.nextReport(), "continued");
-    EXPECT_TRUE(typeSample(session, {"3\r", "1\r", "4 5 6\r", "2\r"}, job));
+    ASSERT_TRUE(session.typeWhenReading(c.before, job));
+    for (int stop = 0; stop < c.stops; ++stop) {
+        SCOPED_TRACE(stop);
+        session.type("\x1a");
+        // The shell's mode is back before the shell does anything.
+        EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+        shell.command("fg");
+        EXPECT_EQ(shell.nextReport(), "continued");
+        ASSERT_TRUE(session.waitForRead(job));
+    }
+    EXPECT_TRUE(typeSample(session, {c.after, "1\r", "4 5 6\r", "2\r"}, job));
     EXPECT_EQ(shell.nextReport(), "exited 13");
     session.collect();
     const Screen shown = render(session.screen(), 24, 80);
@@ -601,10 +663,227 @@ TEST(LineEditor, CtrlZTheShellWritesAndFgDrawsTheHalfTypedAnswerAgain)
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 
-TEST(LineEditor, InTheBackgroundLeavesTheModeAloneEvenWithSigttouIgnored)
+// After the continue, Left moves back over the "3": the editor has its mode
+// again, or the terminal would echo the key's sequence.
+INSTANTIATE_TEST_SUITE_P(
+    LineEditor, CtrlZ,
+    testing::Values(
+        StopCase{"once", {}, 1, "1 2 ", "3\r"}, StopCase{"twice in one answer", {}, 2, "1 3", "\x1b[D2 \r"},
+        StopCase{"twice in one answer under a shell that keeps no mode", {"--keep-no-mode"}, 2, "1 3", "\x1b[D2 \r"}),
+    [](const auto& row) { return testNameOf(row.param.name); });
+
+// A launcher script (sh -c, make run) is the job with the program.
+struct ScriptStopCase {
+    const char* name;
+    bool scriptStoppedFirst;  // else the program alone is stopped, and continued
+};
+
+void PrintTo(const ScriptStopCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoppedUnderAScript : public testing::TestWithParam<ScriptStopCase> {};
+
+// Ctrl+Z stops both, and in some terminals the script first: the shell has
+// taken the terminal back when the program gets its SIGTSTP. From the
+// background the program leaves the mode alone; it stops itself alone, and
+// whoever continues it, the editing goes on.
+TEST_P(StoppedUnderAScript, StopsAloneAndEditsOnWhenContinued)
+{
+    JobSession shell(
+        {}, {.arguments = {"/bin/sh", "-c", program + "; exit $?"}, .environment = sampleEnvironment("xterm")});
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t script = childOf(session.pid());
+    const pid_t job = childOf(script);
+    ASSERT_TRUE(session.typeWhenReading("1 3", job));
+    // The shell's own line editor has the terminal in its mode while the
+    // next command is typed.
+    termios shellEditing = session.initialMode();
+    shellEditing.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    if (GetParam().scriptStoppedFirst) {
+        kill(script, SIGTSTP);
+        // The editor's mode was on; the shell puts its own back.
+        EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " changed");
+        session.setMode(shellEditing);
+    }
+    kill(job, SIGTSTP);
+    ASSERT_TRUE(waitUntilStopped(job));
+    if (GetParam().scriptStoppedFirst) {
+        EXPECT_TRUE(sameMode(session.mode(), shellEditing));
+        // `fg` typed: the shell's line editor has put the mode back.
+        session.setMode(session.initialMode());
+        shell.command("fg");
+        EXPECT_EQ(shell.nextReport(), "continued");
+    } else {
+        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+        kill(job, SIGCONT);
+    }
+    // The script still runs: the next the shell hears of it is its end.
+    EXPECT_TRUE(typeSample(session, {"\x1b[D2 \r", "1\r", "4 5 6\r", "2\r"}, job));
+    EXPECT_EQ(shell.nextReport(), "exited 13");
+    session.collect();
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, StoppedUnderAScript,
+                         testing::Values(ScriptStopCase{"after the script", true}, ScriptStopCase{"alone", false}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+struct SignalCase {
+    int signalNumber;
+    bool inKeyWait;  // else while an answer is edited
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out)
+{
+    *out << "signal " << c.signalNumber << (c.inKeyWait ? " in the key wait" : " while an answer is edited");
+}
+
+class ASignalToTheProgramAlone : public testing::TestWithParam<SignalCase> {};
+
+// sh -c 'sphere; echo "after rc=$?"': the signal ends the program, by that
+// signal, and the script goes on.
+TEST_P(ASignalToTheProgramAlone, EndsItAndNotTheScriptThatRanIt)
+{
+    const auto [signalNumber, inKeyWait] = GetParam();
+    PtySession session({.arguments = {"/bin/sh", "-c", program + "; echo \"after rc=$?\""},
+                        .environment = sampleEnvironment("xterm")});
+    const pid_t sphere = childOf(session.pid());
+    if (inKeyWait) {
+        ASSERT_TRUE(typeAnswers(session, sampleAnswers, sphere));
+    } else {
+        ASSERT_TRUE(session.typeWhenReading("1 2", sphere));
+        ASSERT_EQ(session.mode().c_lflag & ICANON, 0U);
+    }
+    kill(sphere, signalNumber);
+    EXPECT_EQ(ending(session.waitForExit()), "0");
+    EXPECT_NE(session.screen().find("after rc=" + std::to_string(128 + signalNumber)), std::string::npos)
+        << session.screen();
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, ASignalToTheProgramAlone,
+                         testing::Values(SignalCase{SIGTERM, false}, SignalCase{SIGHUP, false},
+                                         SignalCase{SIGINT, false}, SignalCase{SIGQUIT, false},
+                                         SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true}, SignalCase{SIGINT, true},
+                                         SignalCase{SIGQUIT, true}),
+                         [](const auto& row) {
+                             return "signal" + std::to_string(row.param.signalNumber) +
+                                    (row.param.inKeyWait ? "InTheKeyWait" : "WhileEditing");
+                         });
+
+// Settings a user makes with stty before starting the program; whatever
+// happens, the terminal is left with them.
+void quietControlKeys(termios& mode)  // -echoctl -echoe -iexten werase/rprnt/lnext/discard undef
+{
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL | ECHOE | IEXTEN);
+    for (const int key : {VWERASE, VREPRINT, VLNEXT, VDISCARD}) {
+        mode.c_cc[key] = _POSIX_VDISABLE;
+    }
+}
+
+void noSignalKeysNoLineEndMapping(termios& mode)  // -icrnl -onlcr -opost intr/quit/susp undef
+{
+    mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OPOST);
+    for (const int key : {VINTR, VQUIT, VSUSP}) {
+        mode.c_cc[key] = _POSIX_VDISABLE;
+    }
+}
+
+enum class UserDoes { killWhileEditing, killInTheKeyWait, runToTheEnd, stopUnderAShellThatKeepsNoMode };
+
+struct SettingsCase {
+    const char* name;
+    UserSettings settings;
+    UserDoes does;
+    const char* term = "xterm";
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Line ends as Ctrl+J: without icrnl the terminal's own line input ends a
+// line only there.
+const std::vector<std::string> answersEndedByNewline = {"1 2 3\n", "1\n", "4 5 6\n", "2\n"};
+
+class TheUsersSettings : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(TheUsersSettings, AreWhatTheTerminalIsLeftWith)
+{
+    const SettingsCase& c = GetParam();
+    const ChildOptions sphere{.arguments = {program}, .environment = sampleEnvironment(c.term)};
+    if (c.does == UserDoes::stopUnderAShellThatKeepsNoMode) {
+        JobSession shell({"--keep-no-mode"}, sphere, c.settings);
+        ASSERT_EQ(shell.nextReport(), "started");
+        PtySession& session = shell.session();
+        const pid_t job = childOf(session.pid());
+        ASSERT_TRUE(session.typeWhenReading("1 2", job));
+        shell.command("signal " + std::to_string(SIGTSTP));
+        EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+        shell.command("fg");
+        EXPECT_EQ(shell.nextReport(), "continued");
+        EXPECT_TRUE(typeAnswers(session, {" 3\n", "1\n", "4 5 6\n", "2\n"}, job));
+        session.type("\r");
+        EXPECT_EQ(shell.nextReport(), "exited 13");
+        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+        return;
+    }
+    PtySession session(sphere, c.settings);
+    if (c.does == UserDoes::killWhileEditing) {
+        ASSERT_TRUE(session.typeWhenReading("1 2"));
+        ASSERT_EQ(session.mode().c_lflag & ICANON, 0U);
+        kill(session.pid(), SIGTERM);
+        EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(SIGTERM));
+    } else {
+        typeAnswers(session, answersEndedByNewline);
+        ASSERT_TRUE(session.waitForRawMode());
+        if (c.does == UserDoes::killInTheKeyWait) {
+            kill(session.pid(), SIGTERM);
+            EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(SIGTERM));
+        } else {
+            session.type("\r");
+            EXPECT_EQ(ending(session.waitForExit()), "13");
+        }
+    }
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEditor, TheUsersSettings,
+    testing::Values(
+        SettingsCase{"quiet control keys, killed while an answer is edited", quietControlKeys,
+                     UserDoes::killWhileEditing},
+        SettingsCase{"quiet control keys, killed in the key wait", quietControlKeys, UserDoes::killInTheKeyWait},
+        SettingsCase{"quiet control keys, the run to its end", quietControlKeys, UserDoes::runToTheEnd},
+        SettingsCase{"quiet control keys, stopped under a shell that keeps no mode", quietControlKeys,
+                     UserDoes::stopUnderAShellThatKeepsNoMode},
+        SettingsCase{"quiet control keys, an unknown terminal type, killed in the key wait", quietControlKeys,
+                     UserDoes::killInTheKeyWait, "no-such-terminal"},
+        SettingsCase{"no signal keys, killed while an answer is edited", noSignalKeysNoLineEndMapping,
+                     UserDoes::killWhileEditing},
+        SettingsCase{"no signal keys, killed in the key wait", noSignalKeysNoLineEndMapping,
+                     UserDoes::killInTheKeyWait},
+        SettingsCase{"no signal keys, the run to its end", noSignalKeysNoLineEndMapping, UserDoes::runToTheEnd},
+        SettingsCase{"no signal keys, stopped under a shell that keeps no mode", noSignalKeysNoLineEndMapping,
+                     UserDoes::stopUnderAShellThatKeepsNoMode},
+        SettingsCase{"no signal keys, an unknown terminal type, killed in the key wait", noSignalKeysNoLineEndMapping,
+                     UserDoes::killInTheKeyWait, "no-such-terminal"}),
+    [](const auto& row) { return testNameOf(row.param.name); });
+
+class InTheBackgroundWithSigttouIgnored : public testing::TestWithParam<UserSettings> {};
+
+// (trap "" TTOU; exec sphere) &
+TEST_P(InTheBackgroundWithSigttouIgnored, LeavesTheModeAlone)
 {
     JobSession shell({"--background", "--ignore-ttou"},
-                     {.arguments = {program}, .environment = sampleEnvironment("xterm")});
+                     {.arguments = {program}, .environment = sampleEnvironment("xterm")}, GetParam());
     ASSERT_EQ(shell.nextReport(), "started");
     // Its read stops it; the mode is the shell's.
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTTIN) + " kept");
@@ -616,4 +895,109 @@ TEST(LineEditor, InTheBackgroundLeavesTheModeAloneEvenWithSigttouIgnored)
     EXPECT_EQ(shell.nextReport(), "exited 13");
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
+
+void noEchoctlNoIexten(termios& mode)  // stty -echoctl -iexten
+{
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL | IEXTEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, InTheBackgroundWithSigttouIgnored, testing::Values(nullptr, noEchoctlNoIexten),
+                         [](const auto& row) {
+                             return std::string(row.param == nullptr ? "theTerminalsOwnSettings" : "theUsersSettings");
+                         });
+
+struct BrokenCharacterCase {
+    const char* name;
+    const char* locale;
+    const char* codeset;
+    std::string firstAnswer;  // in the locale's character set
+};
+
+void PrintTo(const BrokenCharacterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ABrokenCharacter : public testing::TestWithParam<BrokenCharacterCase> {};
+
+// A byte that cannot go on the character begun is the start of the next:
+// only the bytes before it are dropped.
+TEST_P(ABrokenCharacter, IsDroppedAndTheByteThatBrokeItKept)
+{
+    const BrokenCharacterCase& c = GetParam();
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" + localeDir,
+                                    std::string("LC_ALL=") + c.locale};
+    sanitizerOptionsInto(env);
+    PtySession session({.arguments = {program}, .environment = env});
+    for (const std::string& answer : {c.firstAnswer, std::string("1\r"), std::string("4 5 6\r"), std::string("2\r")}) {
+        ASSERT_TRUE(session.typeWhenReading(answer)) << session.screen();
+    }
+    ASSERT_TRUE(session.waitFor(convertWithIconv(utf8(u8"Площадь поверхности =50.2655"), c.codeset, "UTF-8")));
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    // (Cyrillic letters are two columns wide in a Chinese locale: the
+    // screen is not the sample's.)
+    const Screen shown = render(convertWithIconv(session.screen(), "UTF-8", c.codeset), 24, 80);
+    EXPECT_EQ(firstCentreShown(shown), "1 2 3") << describe(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEditor, ABrokenCharacter,
+    testing::Values(BrokenCharacterCase{"UTF-8 lead byte before a space", "ru_RU.UTF-8", "UTF-8", "1\xc3 2 3\r"},
+                    BrokenCharacterCase{"UTF-8 lead byte before a digit", "ru_RU.UTF-8", "UTF-8",
+                                        "1 \xd0"
+                                        "2 3\r"},
+                    BrokenCharacterCase{"UTF-8 three-byte start before a space", "ru_RU.UTF-8", "UTF-8",
+                                        "1\xe2\x82 2 3\r"},
+                    BrokenCharacterCase{"UTF-8 byte that starts nothing", "ru_RU.UTF-8", "UTF-8", "1\xff 2 3\r"},
+                    BrokenCharacterCase{"GB18030 lead byte before a space", "zh_CN.GB18030", "GB18030", "1\x81 2 3\r"}),
+    [](const auto& row) { return testNameOf(row.param.name); });
+
+struct HugeWindowCase {
+    const char* name;
+    bool fromTheStart;  // else made so while the first answer is typed
+};
+
+void PrintTo(const HugeWindowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AWindowLargerThanAnyScreen : public testing::TestWithParam<HugeWindowCase> {};
+
+// The editor keeps two buffers of rows × columns characters: a window that
+// claims 10000 × 10000 would cost it gigabytes of memory.
+TEST_P(AWindowLargerThanAnyScreen, CostsTheEditorNoMoreThanAScreenWould)
+{
+    const bool fromTheStart = GetParam().fromTheStart;
+    const std::string sphere = program;
+    PtySession session(
+        {.arguments = fromTheStart
+                          ? std::vector<std::string>{"/bin/sh", "-c", "stty rows 10000 cols 10000; exec " + sphere}
+                          : std::vector<std::string>{sphere},
+         .environment = sampleEnvironment("xterm")});
+    if (fromTheStart) {
+        // Read as typed: libedit takes the size itself as a line starts.
+        EXPECT_FALSE(typeAnswers(session, {"1 2 3\r", "1\r", "4 5 6\r", "2\r"}));
+    } else {
+        ASSERT_TRUE(session.typeWhenReading("1 2"));
+        session.resize(10000, 10000);
+        ASSERT_TRUE(typeAnswers(session, {" 3\r", "1\r", "4 5 6\r", "2\r"}));
+    }
+    ASSERT_TRUE(session.waitForRawMode());
+    const long peak = peakMemoryKiB(session.pid());
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    EXPECT_NE(session.screen().find(utf8(u8"Сфера с координатами центра \t1 2 3")), std::string::npos)
+        << session.screen();
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 160 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, AWindowLargerThanAnyScreen,
+                         testing::Values(HugeWindowCase{"from the start", true},
+                                         HugeWindowCase{"made so while an answer is typed", false}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
 }  // namespace

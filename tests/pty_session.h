@@ -29,15 +29,26 @@ inline bool sameMode(const termios& a, const termios& b)
            cfgetospeed(&a) == cfgetospeed(&b);
 }
 
+// Settings a user made (stty) before starting the program.
+using UserSettings = void (*)(termios& mode);
+
 class PtySession {
 public:
-    explicit PtySession(ChildOptions options)
+    // `settings`, if given, change the terminal's mode before the program
+    // starts; initialMode() is then the mode they made.
+    explicit PtySession(ChildOptions options, UserSettings settings = nullptr)
     {
         winsize size{};
         size.ws_row = 24;
         size.ws_col = 80;
         if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
             return;
+        }
+        if (settings != nullptr) {
+            termios mode{};
+            tcgetattr(slave_, &mode);
+            settings(mode);
+            tcsetattr(slave_, TCSANOW, &mode);
         }
         tcgetattr(slave_, &initialMode_);
         fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -195,6 +206,9 @@ public:
         tcgetattr(slave_, &now);
         return now;
     }
+
+    // Sets the terminal's mode, as another program on it would.
+    void setMode(const termios& mode) const { tcsetattr(slave_, TCSANOW, &mode); }
 
     // The mode the terminal had before the program started.
     [[nodiscard]] const termios& initialMode() const { return initialMode_; }

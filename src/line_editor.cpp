@@ -23,6 +23,7 @@
 #include "editor_input.h"
 #include "posix_call.h"
 #include "raw_mode.h"
+#include "signals_held_back.h"
 #include "terminal_charset.h"
 
 namespace {

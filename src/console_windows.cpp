@@ -1,3 +1,6 @@
+// The Windows console: the texts written to it (or to a file or pipe) and
+// the wait for one key press on it.
+
 #include "console.h"
 
 #include <array>

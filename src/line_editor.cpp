@@ -310,8 +310,6 @@ public:
     Editor() = default;
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
-    Editor(Editor&&) = delete;
-    Editor& operator=(Editor&&) = delete;
 
     ~Editor()
     {
@@ -428,8 +426,6 @@ public:
     }
     EditedInput(const EditedInput&) = delete;
     EditedInput& operator=(const EditedInput&) = delete;
-    EditedInput(EditedInput&&) = delete;
-    EditedInput& operator=(EditedInput&&) = delete;
 
     ~EditedInput() override
     {

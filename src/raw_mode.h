@@ -12,8 +12,6 @@ public:
     explicit RawModeGuard(int terminal);
     RawModeGuard(const RawModeGuard&) = delete;
     RawModeGuard& operator=(const RawModeGuard&) = delete;
-    RawModeGuard(RawModeGuard&&) = delete;
-    RawModeGuard& operator=(RawModeGuard&&) = delete;
     ~RawModeGuard();
 
     // Whether the terminal is raw: the whole change took.
@@ -37,8 +35,6 @@ public:
     explicit ModeKeeper(int terminal);
     ModeKeeper(const ModeKeeper&) = delete;
     ModeKeeper& operator=(const ModeKeeper&) = delete;
-    ModeKeeper(ModeKeeper&&) = delete;
-    ModeKeeper& operator=(ModeKeeper&&) = delete;
     ~ModeKeeper();
 
 private:

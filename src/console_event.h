@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "key_decoder.h"
-
 // One input event of the Windows console, as far as the key wait looks at it,
 // in portable terms so that its rules are checked on every platform.
 struct ConsoleEvent {

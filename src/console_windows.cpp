@@ -1,3 +1,6 @@
+// The Windows console: the texts written to it (or to a file or pipe) and
+// the wait for one key press on it.
+
 #include "console.h"
 
 #include <array>
@@ -88,7 +91,7 @@ int codeInInputPage(char16_t character)
     const int size = WideCharToMultiByte(page, 0, &wide, 1, bytes.data(), static_cast<int>(bytes.size()),
                                          takesDefault ? "?" : nullptr, takesDefault ? &lost : nullptr);
     if (size != 1 || lost != FALSE) {
-        return unmappable;
+        return cp866::unmappable;
     }
     return static_cast<signed char>(bytes[0]);
 }

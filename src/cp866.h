@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "utf8.h"
+
 // Code page 866, the Cyrillic OEM code page of the console: the program's texts
 // are kept in it, and a key's code is given in it.
 namespace cp866 {
@@ -54,6 +56,20 @@ constexpr int fromUnicode(char32_t code)
     return -1;
 }
 
+// The code of "?": given for a character code page 866 cannot hold.
+inline constexpr int unmappable = '?';
+
+// A character's code as the program reports a key: its code page 866 byte as
+// a signed 8-bit value, or `unmappable`.
+constexpr int keyCodeOf(char32_t character)
+{
+    const int byte = fromUnicode(character);
+    if (byte < 0) {
+        return unmappable;
+    }
+    return byte >= 0x80 ? byte - 0x100 : byte;
+}
+
 // A text held as code page 866 bytes, made at compile time from UTF-8 source
 // so that the source stays readable.
 template <std::size_t N>
@@ -70,38 +86,21 @@ void malformedUtf8();
 
 // A string literal's array, so that N is its size.
 template <std::size_t N>
-consteval Text<N> text(const char8_t (&utf8)[N])  // NOLINT(*-avoid-c-arrays)
+consteval Text<N> text(const char8_t (&source)[N])  // NOLINT(*-avoid-c-arrays)
 {
     Text<N> out;
     std::size_t i = 0;
     while (i + 1 < N) {  // the last element is the terminating NUL
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        char32_t code = lead;
-        std::size_t length = 1;
-        if (lead >= 0xF0) {
-            code = lead & 0x07U;
-            length = 4;
-        } else if (lead >= 0xE0) {
-            code = lead & 0x0FU;
-            length = 3;
-        } else if (lead >= 0xC0) {
-            code = lead & 0x1FU;
-            length = 2;
-        } else if (lead >= 0x80) {
+        const Utf8Character character = decodeUtf8(&source[i], N - 1 - i);
+        if (character.status != Utf8Character::Status::complete) {
             malformedUtf8();
         }
-        if (i + length >= N) {
-            malformedUtf8();
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            code = (code << 6U) | (static_cast<unsigned char>(utf8[i + k]) & 0x3FU);
-        }
-        const int byte = fromUnicode(code);
+        const int byte = fromUnicode(character.code);
         if (byte < 0) {
             characterNotInCodePage();
         }
         out.bytes[out.size++] = static_cast<char>(byte);
-        i += length;
+        i += character.length;
     }
     return out;
 }

@@ -1,50 +1,36 @@
 #include "key_decoder.h"
 
+#include <variant>
+
 #include "cp866.h"
+#include "utf8.h"
 
 namespace {
 
 constexpr unsigned char escape = 0x1B;
 
-// Length of the UTF-8 sequence a lead byte opens, 0 if it opens none.
-std::size_t utf8Length(unsigned char lead)
-{
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
+using cp866::unmappable;
 
-// The range the second byte must lie in; it excludes overlong forms,
-// surrogates and code points beyond U+10FFFF.
-bool validSecond(unsigned char lead, unsigned char second)
+// The code of the character that `count` bytes (at least one) begin,
+// `unmappable`, or std::nullopt while a longer run could still be one.
+std::optional<int> decodeText(const TextDecoding& decoding, const unsigned char* bytes, std::size_t count)
 {
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead == 0xE0) {
-        low = 0xA0;
-    } else if (lead == 0xED) {
-        high = 0x9F;
-    } else if (lead == 0xF0) {
-        low = 0x90;
-    } else if (lead == 0xF4) {
-        high = 0x8F;
+    if (const auto* table = std::get_if<ByteTableDecoding>(&decoding)) {
+        return (*table->codes)[bytes[0]];
     }
-    return second >= low && second <= high;
-}
-
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0U) == 0x80U;
+    if (const auto* converted = std::get_if<ConverterDecoding>(&decoding)) {
+        return converted->decode(converted->converter, bytes, count);
+    }
+    const Utf8Character character = decodeUtf8(bytes, count);
+    switch (character.status) {
+    case Utf8Character::Status::complete:
+        return cp866::keyCodeOf(character.code);
+    case Utf8Character::Status::incomplete:
+        return std::nullopt;
+    case Utf8Character::Status::invalid:
+        break;
+    }
+    return unmappable;
 }
 
 bool isParameterOrIntermediate(unsigned char byte)
@@ -55,8 +41,7 @@ bool isParameterOrIntermediate(unsigned char byte)
 std::optional<int> feedText(KeyDecoder& decoder, unsigned char byte)
 {
     decoder.text[decoder.textLength++] = byte;
-    const std::optional<int> result =
-        decoder.decoding.decode(decoder.text.data(), decoder.textLength, decoder.decoding.context);
+    const std::optional<int> result = decodeText(decoder.decoding, decoder.text.data(), decoder.textLength);
     if (!result && decoder.textLength == decoder.text.size()) {
         return unmappable;
     }
@@ -109,42 +94,6 @@ std::optional<int> feedSs3(KeyDecoder& decoder, unsigned char byte)
 }
 
 }  // namespace
-
-int keyCodeOf(char32_t character)
-{
-    const int byte = cp866::fromUnicode(character);
-    if (byte < 0) {
-        return unmappable;
-    }
-    return byte >= 0x80 ? byte - 0x100 : byte;
-}
-
-std::optional<int> decodeUtf8(const unsigned char* bytes, std::size_t count, const void* /*context*/)
-{
-    const std::size_t length = utf8Length(bytes[0]);
-    if (length == 0) {
-        return unmappable;
-    }
-    if (count >= 2 && !validSecond(bytes[0], bytes[1])) {
-        return unmappable;
-    }
-    char32_t character = length == 1 ? bytes[0] : bytes[0] & (0x7FU >> length);
-    for (std::size_t i = 1; i < count; ++i) {
-        if (!isContinuation(bytes[i])) {
-            return unmappable;
-        }
-        character = (character << 6U) | (bytes[i] & 0x3FU);
-    }
-    if (count < length) {
-        return std::nullopt;
-    }
-    return keyCodeOf(character);
-}
-
-std::optional<int> decodeSingleByte(const unsigned char* bytes, std::size_t /*count*/, const void* context)
-{
-    return static_cast<const signed char*>(context)[bytes[0]];
-}
 
 std::optional<int> feedKey(KeyDecoder& decoder, unsigned char byte)
 {

@@ -4,32 +4,15 @@
 #include <cstddef>
 #include <optional>
 
+#include "text_decoding.h"
+
 // Turns the bytes a terminal sends for one key press into the key's result:
 // the character's code in code page 866 as a signed 8-bit value, or 0 for a
 // function, cursor or editing key. Bytes are fed one at a time; each byte fed
 // is part of the key it completes, so nothing of a sequence is left over.
 // Where more bytes may follow that belong to the same key, the result is
-// std::nullopt.
-
-// The code of "?": given for a character code page 866 cannot hold.
-inline constexpr int unmappable = '?';
-
-// A character's result: its code page 866 code as a signed 8-bit value, or
-// `unmappable`.
-int keyCodeOf(char32_t character);
-
-// How the terminal's character set becomes code page 866: `decode` is given
-// the bytes of what may be one character and returns its code (a signed 8-bit
-// value), `unmappable`, or std::nullopt while a longer run could still be one.
-using DecodeText = std::optional<int> (*)(const unsigned char* bytes, std::size_t count, const void* context);
-struct TextDecoding {
-    DecodeText decode;
-    const void* context;
-};
-
-std::optional<int> decodeUtf8(const unsigned char* bytes, std::size_t count, const void* context);
-// `context` points to 256 codes, one for each byte of a single-byte set.
-std::optional<int> decodeSingleByte(const unsigned char* bytes, std::size_t count, const void* context);
+// std::nullopt. A character's bytes are decoded as `decoding` says (UTF-8
+// unless set).
 
 struct KeyDecoder {
     enum class Stage : unsigned char { start, escape, doubleEscape, csi, linuxFunction, ss3, text };

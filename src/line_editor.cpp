@@ -24,6 +24,7 @@
 #include "editor_input.h"
 #include "posix_call.h"
 #include "raw_mode.h"
+#include "signals_held_back.h"
 #include "terminal_charset.h"
 
 namespace {
@@ -372,8 +373,6 @@ public:
     Editor() = default;
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
-    Editor(Editor&&) = delete;
-    Editor& operator=(Editor&&) = delete;
 
     ~Editor()
     {
@@ -487,8 +486,6 @@ public:
     }
     EditedInput(const EditedInput&) = delete;
     EditedInput& operator=(const EditedInput&) = delete;
-    EditedInput(EditedInput&&) = delete;
-    EditedInput& operator=(EditedInput&&) = delete;
 
     ~EditedInput() override
     {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "posix_call.h"
+#include "signals_held_back.h"
 
 namespace {
 

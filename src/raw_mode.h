@@ -20,8 +20,6 @@ public:
     explicit RawModeGuard(int terminal);
     RawModeGuard(const RawModeGuard&) = delete;
     RawModeGuard& operator=(const RawModeGuard&) = delete;
-    RawModeGuard(RawModeGuard&&) = delete;
-    RawModeGuard& operator=(RawModeGuard&&) = delete;
     ~RawModeGuard();
 
     // Whether the terminal is raw: the whole change took.
@@ -49,8 +47,6 @@ public:
     explicit EditorModeGuard(int terminal);
     EditorModeGuard(const EditorModeGuard&) = delete;
     EditorModeGuard& operator=(const EditorModeGuard&) = delete;
-    EditorModeGuard(EditorModeGuard&&) = delete;
-    EditorModeGuard& operator=(EditorModeGuard&&) = delete;
     ~EditorModeGuard();
 
     // False if the user's mode could not be saved: nothing is guarded.

@@ -14,8 +14,6 @@ public:
     StandardOutput() : previous_(std::cout.rdbuf(this)) {}
     StandardOutput(const StandardOutput&) = delete;
     StandardOutput& operator=(const StandardOutput&) = delete;
-    StandardOutput(StandardOutput&&) = delete;
-    StandardOutput& operator=(StandardOutput&&) = delete;
 
     // std::cout outlives this object and is flushed once more at exit.
     ~StandardOutput() override

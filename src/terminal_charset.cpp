@@ -12,6 +12,13 @@
 #include <string_view>
 
 #include "cp866.h"
+#include "utf8.h"
+
+// A multi-byte set's converter: its iconv descriptor, open for the rest of
+// the run.
+struct Converter {
+    iconv_t descriptor;
+};
 
 namespace {
 
@@ -91,21 +98,18 @@ CodesetFamily familyOf(const std::string& codeset)
     return CodesetFamily::other;
 }
 
-EncodedByte utf8Of(char32_t code)
-{
-    EncodedByte out{};
-    if (code < 0x800) {
-        out.bytes[0] = static_cast<char>(0xC0U | (code >> 6U));
-        out.bytes[1] = static_cast<char>(0x80U | (code & 0x3FU));
-        out.size = 2;
-    } else {
-        out.bytes[0] = static_cast<char>(0xE0U | (code >> 12U));
-        out.bytes[1] = static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
-        out.bytes[2] = static_cast<char>(0x80U | (code & 0x3FU));
-        out.size = 3;
+// The texts in UTF-8, the most common case, made at compile time.
+constexpr OutputEncoding utf8Encoding = [] {
+    OutputEncoding output{};
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        const Utf8Bytes encoded = encodeUtf8(cp866::upperHalf[i]);
+        for (std::size_t k = 0; k < encoded.size; ++k) {
+            output[i].bytes[k] = encoded.bytes[k];
+        }
+        output[i].size = encoded.size;
     }
-    return out;
-}
+    return output;
+}();
 
 // iconv_open's failure value is (iconv_t)-1.
 bool opened(iconv_t cd)
@@ -117,9 +121,17 @@ bool opened(iconv_t cd)
 // to `out`, or -1 with errno set by iconv.
 long convert(iconv_t cd, const unsigned char* in, std::size_t inSize, char* out, std::size_t outSize)
 {
+    // iconv takes char** for the input, which it only reads: it is given a copy.
+    std::array<char, 8> input{};
+    if (inSize > input.size()) {
+        errno = E2BIG;
+        return -1;
+    }
+    for (std::size_t k = 0; k < inSize; ++k) {
+        input[k] = static_cast<char>(in[k]);
+    }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    // iconv takes char** for the input, which it only reads.
-    char* inPtr = const_cast<char*>(reinterpret_cast<const char*>(in));  // NOLINT(*-const-cast,*-reinterpret-cast)
+    char* inPtr = input.data();
     char* outPtr = out;
     std::size_t outLeft = outSize;
     if (iconv(cd, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
@@ -167,43 +179,40 @@ std::optional<int> codeByIconv(iconv_t cd, const unsigned char* bytes, std::size
         if (errno == EINVAL) {
             return std::nullopt;  // the start of a longer character
         }
-        return unmappable;
+        return cp866::unmappable;
     }
     if (size < 4) {
-        return unmappable;
+        return cp866::unmappable;
     }
     char32_t code = 0;
     for (std::size_t k = 4; k-- > 0;) {
         code = (code << 8U) | static_cast<unsigned char>(wide[k]);
     }
-    return keyCodeOf(code);
+    return cp866::keyCodeOf(code);
 }
 
-std::optional<int> decodeByIconv(const unsigned char* bytes, std::size_t count, const void* context)
+std::optional<int> decodeByIconv(Converter* converter, const unsigned char* bytes, std::size_t count)
 {
-    // The open descriptor, handed over as the decoding's (const) context.
-    return codeByIconv(const_cast<iconv_t>(context), bytes, count);  // NOLINT(*-const-cast)
+    return codeByIconv(converter->descriptor, bytes, count);
 }
 
-OutputEncoding makeOutputEncoding()
+const OutputEncoding& makeOutputEncoding()
 {
-    OutputEncoding output{};
     const std::string& codeset = environmentCodeset();
     const CodesetFamily family = familyOf(codeset);
+    if (family == CodesetFamily::utf8) {
+        return utf8Encoding;
+    }
+    static OutputEncoding output{};
     if (family == CodesetFamily::cp866) {
         for (std::size_t i = 0; i < output.size(); ++i) {
             output[i] = {{static_cast<char>(0x80 + i)}, 1};
         }
-    } else if (family == CodesetFamily::utf8 || !encodeByIconv(output, codeset)) {
-        for (std::size_t i = 0; i < output.size(); ++i) {
-            output[i] = utf8Of(cp866::upperHalf[i]);
-        }
+    } else if (!encodeByIconv(output, codeset)) {
+        return utf8Encoding;
     }
     return output;
 }
-
-// The code of each byte, for a codeset where every byte is a character.
-using ByteCodes = std::array<signed char, 256>;
 
 ByteCodes identityCodes()
 {
@@ -220,19 +229,20 @@ TextDecoding decodingByIconv(const std::string& codeset)
 {
     iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
     if (!opened(cd)) {
-        return {decodeUtf8, nullptr};
+        return Utf8Decoding{};
     }
     static ByteCodes codes{};
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(i);
         const std::optional<int> code = codeByIconv(cd, &byte, 1);
         if (!code) {
-            return {decodeByIconv, cd};  // kept open for the rest of the run
+            static Converter converter{cd};  // kept open for the rest of the run
+            return ConverterDecoding{decodeByIconv, &converter};
         }
         codes[i] = static_cast<signed char>(*code);
     }
     iconv_close(cd);
-    return {decodeSingleByte, codes.data()};
+    return ByteTableDecoding{&codes};
 }
 
 TextDecoding makeInputDecoding()
@@ -240,10 +250,10 @@ TextDecoding makeInputDecoding()
     const std::string& codeset = environmentCodeset();
     switch (familyOf(codeset)) {
     case CodesetFamily::utf8:
-        return {decodeUtf8, nullptr};
+        return Utf8Decoding{};
     case CodesetFamily::cp866: {
         static const ByteCodes identity = identityCodes();
-        return {decodeSingleByte, identity.data()};
+        return ByteTableDecoding{&identity};
     }
     case CodesetFamily::other:
         break;
@@ -255,7 +265,7 @@ TextDecoding makeInputDecoding()
 
 const OutputEncoding& terminalOutputEncoding()
 {
-    static const OutputEncoding output = makeOutputEncoding();
+    static const OutputEncoding& output = makeOutputEncoding();
     return output;
 }
 

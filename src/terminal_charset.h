@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "key_decoder.h"
+#include "text_decoding.h"
 
 // The character set of the user's terminal, taken from the LC_CTYPE codeset
 // of the environment's locale without touching the program's own locale.

@@ -115,8 +115,6 @@ public:
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
-    TemporaryFile(TemporaryFile&&) = delete;
-    TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile() { unlink(path_.c_str()); }
 
     [[nodiscard]] bool ok() const { return ok_; }

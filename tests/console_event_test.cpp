@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "cp866.h"
+
 namespace {
 
 // Stands in for the console's input code page, here 866.
 int codeIn866(char16_t character)
 {
-    return keyCodeOf(character);
+    return cp866::keyCodeOf(character);
 }
 
 using Type = ConsoleEvent::Type;

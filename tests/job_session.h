@@ -48,8 +48,6 @@ public:
     }
     JobSession(const JobSession&) = delete;
     JobSession& operator=(const JobSession&) = delete;
-    JobSession(JobSession&&) = delete;
-    JobSession& operator=(JobSession&&) = delete;
 
     ~JobSession()
     {

@@ -70,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // The first byte picks the terminal's character set.
-    std::array<signed char, 256> table{};
+    ByteCodes table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
         table[i] = static_cast<signed char>(i * 7);
     }
     const TextDecoding decoding =
-        (data[0] & 1U) != 0 ? TextDecoding{decodeSingleByte, table.data()} : TextDecoding{decodeUtf8, nullptr};
+        (data[0] & 1U) != 0 ? TextDecoding{ByteTableDecoding{&table}} : TextDecoding{Utf8Decoding{}};
     std::size_t next = 1;
     while (next < size) {
         const std::size_t start = next;

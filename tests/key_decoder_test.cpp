@@ -15,7 +15,7 @@ struct Decoded {
     std::size_t consumed;
 };
 
-Decoded decode(const std::string& bytes, TextDecoding decoding = {decodeUtf8, nullptr})
+Decoded decode(const std::string& bytes, TextDecoding decoding = Utf8Decoding{})
 {
     KeyDecoder decoder{decoding};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -102,12 +102,12 @@ TEST(KeyDecoder, Utf8Terminal)
 
 TEST(KeyDecoder, SingleByteTerminalUsesItsTable)
 {
-    std::array<signed char, 256> table{};
+    ByteCodes table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
         table[i] = static_cast<signed char>(i < 0x80 ? i : '?');
     }
     table[0xD1] = -17;  // я in KOI8-R
-    const TextDecoding koi8{decodeSingleByte, table.data()};
+    const TextDecoding koi8 = ByteTableDecoding{&table};
     EXPECT_EQ(decode("\xd1", koi8).key, -17);
     EXPECT_EQ(decode("\xd1", koi8).consumed, 1U);
     EXPECT_EQ(decode("\xa0", koi8).key, '?');
@@ -117,21 +117,21 @@ TEST(KeyDecoder, SingleByteTerminalUsesItsTable)
 }
 
 // A text decoder that never completes a character still ends the key.
-std::optional<int> neverComplete(const unsigned char* /*bytes*/, std::size_t /*count*/, const void* /*context*/)
+std::optional<int> neverComplete(Converter* /*converter*/, const unsigned char* /*bytes*/, std::size_t /*count*/)
 {
     return std::nullopt;
 }
 
 TEST(KeyDecoder, GivesUpOnAnEndlessCharacter)
 {
-    const Decoded d = decode(std::string(20, 'x'), {neverComplete, nullptr});
+    const Decoded d = decode(std::string(20, 'x'), ConverterDecoding{neverComplete, nullptr});
     EXPECT_EQ(d.key, '?');
     EXPECT_EQ(d.consumed, 8U);
 }
 
 TEST(KeyDecoder, NothingFedIsNoKey)
 {
-    const KeyDecoder decoder{{decodeUtf8, nullptr}};
+    const KeyDecoder decoder{Utf8Decoding{}};
     EXPECT_EQ(endKey(decoder), std::nullopt);
 }
 

@@ -63,8 +63,6 @@ public:
 
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
-    PtySession(PtySession&&) = delete;
-    PtySession& operator=(PtySession&&) = delete;
 
     ~PtySession()
     {

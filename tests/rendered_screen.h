@@ -12,6 +12,8 @@
 
 #include <vterm.h>
 
+#include "utf8.h"
+
 // A change of the window's size after the first `at` bytes of output.
 struct Resize {
     std::size_t at;
@@ -29,21 +31,8 @@ struct Screen {
 
 inline void appendUtf8(std::string& out, std::uint32_t code)
 {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0U | (code >> 6U));
-        out += static_cast<char>(0x80U | (code & 0x3FU));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0U | (code >> 12U));
-        out += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
-        out += static_cast<char>(0x80U | (code & 0x3FU));
-    } else {
-        out += static_cast<char>(0xF0U | (code >> 18U));
-        out += static_cast<char>(0x80U | ((code >> 12U) & 0x3FU));
-        out += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
-        out += static_cast<char>(0x80U | (code & 0x3FU));
-    }
+    const Utf8Bytes encoded = encodeUtf8(static_cast<char32_t>(code));
+    out.append(encoded.bytes.data(), encoded.size);
 }
 
 inline std::string rowText(const VTermScreen* screen, int row, int cols)
@@ -124,8 +113,8 @@ inline std::string drawn(std::u8string_view line)
             continue;
         }
         out += static_cast<char>(c);
-        if ((c & 0xC0U) != 0x80U) {
-            ++column;  // not a continuation byte: a character of its own
+        if (!isUtf8Continuation(c)) {
+            ++column;  // a character of its own
         }
     }
     out.erase(out.find_last_not_of(' ') + 1);

@@ -29,7 +29,7 @@ int waitForKey()
     }
     int key = -1;
     {
-        RawModeGuard raw(terminal);
+        RawMode raw(terminal);
         if (raw.applied()) {
             key = readKey(terminal);
             if (!raw.restore()) {

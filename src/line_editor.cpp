@@ -23,7 +23,7 @@
 
 #include "editor_input.h"
 #include "posix_call.h"
-#include "raw_mode.h"
+#include "editing_mode.h"
 #include "signals_held_back.h"
 #include "terminal_charset.h"
 
@@ -75,7 +75,7 @@ const Libedit* boundLibedit = nullptr;
 // The signals and the mode while a line is read, for the reading of a
 // character.
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): libedit's callback has no other way to it
-EditorModeGuard* editingGuard = nullptr;
+EditingMode* editingMode = nullptr;
 
 // What the program has written since the last line break, as code page 866.
 // Points into the editor's input while it is in use; a piped run has no
@@ -263,13 +263,13 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
     std::mbstate_t state{};
     bool begun = false;  // bytes of a character have come
     for (;;) {
-        if (EditorModeGuard::continuedInForeground()) {
+        if (TerminalSignals::continuedInForeground()) {
             // Continued after a stop: the line is drawn again.
             boundLibedit->set(editor, EL_REFRESH);
         }
         char byte = 0;
         if (!takeForEditor(input, byte)) {
-            const ssize_t got = editingGuard->readByte(byte);
+            const ssize_t got = editingMode->readByte(byte);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
@@ -329,8 +329,8 @@ public:
         {
             // libedit puts its own idea of the user's mode on the terminal
             // at once; the user's own is saved before and put back after.
-            const EditorModeGuard guard{STDIN_FILENO};
-            if (!guard.guarding()) {
+            const EditingMode mode{STDIN_FILENO};
+            if (!mode.owned()) {
                 return false;
             }
             editor_ = lib_.init("sphere", stdin, stdout, silence_.get());
@@ -400,12 +400,12 @@ public:
             // libedit takes the window's size itself as the line starts.
             static_cast<void>(windowResized());
             // Ends with the user's mode put back.
-            EditorModeGuard guard{STDIN_FILENO};
-            editingGuard = &guard;
+            EditingMode mode{STDIN_FILENO};
+            editingMode = &mode;
             do {
                 text = lib_.gets(editor_, &count);
             } while (text == nullptr && count < 0 && errno == EINTR);
-            editingGuard = nullptr;
+            editingMode = nullptr;
         }
         prompt_.clear();
         if (text == nullptr || count <= 0) {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <csignal>
+#include <termios.h>
+
+// The terminal's mode as the user has it, and the signals while the program
+// has put another one on the terminal (the key wait's raw mode, the line
+// editor's). Outside the terminal's foreground process group the mode is
+// never changed.
+
+// Saves the terminal's mode as the user has it, once, before the program
+// first changes it: the mode put back on every path (the end of an answer
+// or of the key wait, a stop, a signal that ends the program). False if the
+// mode cannot be read.
+bool saveUserMode(int terminal);
+
+// The mode saveUserMode() saved.
+const termios& userMode();
+
+// Whether a change of mode from here would be carried out and is the
+// program's to make: in the foreground always; in the background the kernel
+// stops the process until it is in the foreground, unless SIGTTOU is ignored
+// or blocked, in which case the change would go through and disturb whoever
+// has the terminal.
+bool mayChangeMode(int terminal);
+
+// The signals that may come at any time (all but the faults), which the
+// handlers keep out while they run; held back while the program changes the
+// mode or the handlers themselves.
+const sigset_t& asynchronousSignals();
+
+// While it lives, the program owns the signals that concern the terminal:
+// a signal that ends the program puts the user's mode back, drops unread
+// input and ends the program by that same signal; SIGTSTP puts the user's
+// mode back and stops the program alone, not its process group; SIGCONT in
+// the foreground puts the mode of continueWith() back and is remembered for
+// continuedInForeground(). A signal the parent chose to ignore (nohup) stays
+// ignored. The user's mode must be saved first; one lives at a time.
+class TerminalSignals {
+public:
+    explicit TerminalSignals(int terminal);
+    TerminalSignals(const TerminalSignals&) = delete;
+    TerminalSignals& operator=(const TerminalSignals&) = delete;
+    ~TerminalSignals();
+
+    // The mode a continue in the foreground puts back; none until it is
+    // given. To be called with SIGCONT held back.
+    static void continueWith(const termios& mode);
+    // Whether the program was continued in the foreground since last asked;
+    // continuePending() asks without taking the answer.
+    static bool continuedInForeground();
+    static bool continuePending();
+};

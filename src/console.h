@@ -6,10 +6,11 @@
 // terminal's own character set. Numbers and white space pass unchanged.
 void prepareStandardOutput();
 
-// Makes every read of standard input wait for its data, as a shell leaves
-// it, even if the caller left it non-blocking; and, where the console does
-// not edit the line being typed itself, makes it editable.
-void prepareStandardInput();
+// Makes standard input the answers as the user edits them: every read waits
+// for its data, as a shell leaves it, even if the caller left it
+// non-blocking; and where the console does not edit the line being typed
+// itself, the lines are read through the program's line editor.
+void prepareEditedInput();
 
 // Waits at the terminal itself (not on standard input) for one key press,
 // without echo and without Enter. Returns the key's character in code page 866

@@ -9,7 +9,7 @@
 #include "line_editor.h"
 #include "raw_mode.h"
 
-void prepareStandardInput()
+void prepareEditedInput()
 {
     // O_NONBLOCK belongs to the file description, which the terminal's other
     // users share; shells clear it too.

@@ -115,7 +115,7 @@ ConsoleEvent eventOf(const INPUT_RECORD& record)
     }
 }
 
-int readKey(HANDLE input)
+int readConsoleKey(HANDLE input)
 {
     for (;;) {
         INPUT_RECORD record{};
@@ -164,7 +164,7 @@ int waitOnConsole(HANDLE input)
         SetConsoleCtrlHandler(restoreOnControl, FALSE);
         return -1;
     }
-    int key = readKey(input);
+    int key = readConsoleKey(input);
     if (SetConsoleMode(input, saved) == 0) {
         key = -1;
     }
@@ -176,7 +176,7 @@ int waitOnConsole(HANDLE input)
 
 }  // namespace
 
-void prepareStandardInput()
+void prepareEditedInput()
 {
     // Console and file reads on Windows always wait, and the console edits
     // the line itself: arrows, Home, End, Delete, history.

@@ -104,7 +104,7 @@ void feedTyped(EditorInput& input, unsigned char byte)
         }
     }
     store(input, byte);
-    if (feedKey(input.decoder, byte)) {
+    if (feedByte(input.decoder, byte)) {
         endSequence(input);
     }
 }

@@ -95,7 +95,7 @@ std::optional<int> feedSs3(KeyDecoder& decoder, unsigned char byte)
 
 }  // namespace
 
-std::optional<int> feedKey(KeyDecoder& decoder, unsigned char byte)
+std::optional<int> feedByte(KeyDecoder& decoder, unsigned char byte)
 {
     switch (decoder.stage) {
     case KeyDecoder::Stage::start:

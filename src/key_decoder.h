@@ -25,7 +25,7 @@ struct KeyDecoder {
 };
 
 // Feeds one byte; the key's result once it is complete.
-std::optional<int> feedKey(KeyDecoder& decoder, unsigned char byte);
+std::optional<int> feedByte(KeyDecoder& decoder, unsigned char byte);
 // No further byte came in time: the result of what has arrived, std::nullopt
 // if nothing has.
 std::optional<int> endKey(const KeyDecoder& decoder);

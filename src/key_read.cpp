@@ -30,7 +30,7 @@ int readKey(int terminal)
         if (retryOnInterrupt([&] { return ::read(terminal, &byte, 1); }) != 1) {
             return -1;
         }
-        if (const auto key = feedKey(decoder, byte)) {
+        if (const auto key = feedByte(decoder, byte)) {
             return *key;
         }
         deadline = Clock::now() + sequenceGap;

@@ -470,7 +470,7 @@ bool readPlainly(std::string& line)
 // The editor changes the terminal's mode, which only the terminal's
 // foreground job may do; in the background the line is read plainly, and
 // the terminal stops the program until it is brought to the foreground.
-bool inForeground()
+bool inputInForeground()
 {
     return tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
@@ -518,7 +518,7 @@ private:
     // terminal's mode as soon as it is opened.
     bool editable()
     {
-        if (!inForeground() || !windowFits()) {
+        if (!inputInForeground() || !windowFits()) {
             return false;
         }
         if (!tried_) {

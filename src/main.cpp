@@ -5,7 +5,7 @@
 
 int main()
 {
-    prepareStandardInput();
+    prepareEditedInput();
     prepareStandardOutput();
     runDialogue(std::cin, std::cout);
     return waitForKey();

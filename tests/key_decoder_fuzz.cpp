@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KeyDecoder decoder{decoding};
         std::optional<int> key;
         while (!key && next < size) {
-            key = feedKey(decoder, data[next++]);
+            key = feedByte(decoder, data[next++]);
         }
         const bool cutShort = !key;
         if (cutShort) {

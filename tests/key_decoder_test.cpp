@@ -19,7 +19,7 @@ Decoded decode(const std::string& bytes, TextDecoding decoding = Utf8Decoding{})
 {
     KeyDecoder decoder{decoding};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (const auto key = feedKey(decoder, static_cast<unsigned char>(bytes[i]))) {
+        if (const auto key = feedByte(decoder, static_cast<unsigned char>(bytes[i]))) {
             return {*key, i + 1};
         }
     }

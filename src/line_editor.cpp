@@ -5,14 +5,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cwchar>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <histedit.h>
 #include <iostream>
-#include <langinfo.h>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -21,9 +19,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "editing_mode.h"
 #include "editor_input.h"
 #include "posix_call.h"
-#include "editing_mode.h"
 #include "signals_held_back.h"
 #include "terminal_charset.h"
 
@@ -182,24 +180,6 @@ std::string promptForThisLine(const std::string& written)
     return text;
 }
 
-// libedit decodes the prompt and the typing by LC_CTYPE, so that category
-// (only that one: numbers keep ".") must name the character set the texts
-// are written in: the environment's, or UTF-8 where that is the C locale's
-// ASCII or cannot be loaded.
-bool selectCharacterSet()
-{
-    const char* chosen = std::setlocale(LC_CTYPE, "");
-    if (chosen != nullptr && std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") != 0) {
-        return true;
-    }
-    chosen = std::setlocale(LC_CTYPE, "C.UTF-8");
-    if (chosen != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
-        return true;
-    }
-    std::setlocale(LC_CTYPE, "C");
-    return false;
-}
-
 // Whether libedit can decode `text` in the chosen character set; if it
 // cannot, it must not be given it.
 bool decodes(const std::string& text)
@@ -318,7 +298,9 @@ public:
     // False if libedit is missing or cannot work this terminal.
     bool open()
     {
-        if (!load(lib_) || !selectCharacterSet()) {
+        // libedit decodes the prompt and the typing by LC_CTYPE, in the
+        // character set the texts are written in.
+        if (!load(lib_) || !selectTerminalCharsetForCtype()) {
             return false;
         }
         // libedit tells of a terminal type it does not know on this stream.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
@@ -273,4 +274,21 @@ const TextDecoding& terminalInputDecoding()
 {
     static const TextDecoding input = makeInputDecoding();
     return input;
+}
+
+bool selectTerminalCharsetForCtype()
+{
+    const std::string& codeset = environmentCodeset();
+    // Where the environment's locale gives the set (not UTF-8 assumed for
+    // the C locale or one that cannot be loaded), that locale.
+    if (familyOf(codeset) != CodesetFamily::utf8 || codeset == "UTF-8") {
+        if (std::setlocale(LC_CTYPE, "") != nullptr && codeset == nl_langinfo(CODESET)) {
+            return true;
+        }
+    }
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+        return true;
+    }
+    std::setlocale(LC_CTYPE, "C");
+    return false;
 }

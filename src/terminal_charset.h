@@ -20,3 +20,10 @@ const OutputEncoding& terminalOutputEncoding();
 
 // How the bytes of a typed character become code page 866.
 const TextDecoding& terminalInputDecoding();
+
+// For a library that decodes by the program's own LC_CTYPE (the line
+// editor): sets that category, and only that one, to a locale of the
+// terminal's character set as decided here (the environment's, or C.UTF-8
+// where UTF-8 is assumed). False, with LC_CTYPE left as "C", if no such
+// locale can be had.
+bool selectTerminalCharsetForCtype();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "text_decoding.h"
 
@@ -17,6 +18,18 @@ struct EncodedByte {
 };
 using OutputEncoding = std::array<EncodedByte, 128>;
 const OutputEncoding& terminalOutputEncoding();
+
+// A code page 866 byte as the terminal shows it: its bytes in the
+// terminal's character set (a byte below 0x80 is itself).
+inline std::string_view inTerminalCharset(const char& byte, const OutputEncoding& output)
+{
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x80) {
+        return {&byte, 1};
+    }
+    const EncodedByte& encoded = output[code - 0x80U];
+    return {encoded.bytes.data(), encoded.size};
+}
 
 // How the bytes of a typed character become code page 866.
 const TextDecoding& terminalInputDecoding();

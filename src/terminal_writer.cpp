@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 #include <unistd.h>
 
 #include "line_editor.h"
@@ -22,18 +23,14 @@ public:
         noteOutput(text, count);
         const auto& output = terminalOutputEncoding();
         for (std::size_t i = 0; i < count; ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            const char* encoded = &text[i];
-            std::size_t size = 1;
-            if (byte >= 0x80) {
-                encoded = output[byte - 0x80U].bytes.data();
-                size = output[byte - 0x80U].size;
-            }
+            const std::string_view encoded = inTerminalCharset(text[i], output);
+            const char* bytes = encoded.data();
+            const std::size_t size = encoded.size();
             if (used_ + size > buffer_.size() && !flush()) {
                 return false;
             }
             for (std::size_t k = 0; k < size; ++k) {
-                buffer_[used_++] = encoded[k];
+                buffer_[used_++] = bytes[k];
             }
         }
         return true;

@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -553,34 +551,25 @@ INSTANTIATE_TEST_SUITE_P(LineEditor, EndingSignal,
 pid_t childOf(pid_t parent)
 {
     const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    pid_t child = 0;
+    const bool found = pollUntil([&] {
         std::ifstream file(path);
-        pid_t child = 0;
-        if (file >> child) {
-            return child;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return 0;
+        return static_cast<bool>(file >> child);
+    });
+    return found ? child : 0;
 }
 
 // The process has stopped (Linux: state T in /proc/PID/stat).
 bool waitUntilStopped(pid_t pid)
 {
     const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    return pollUntil([&] {
         std::ifstream file(path);
         const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         // The name in parentheses may hold spaces; the state follows it.
         const std::size_t nameEnd = stat.rfind(')');
-        if (nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T') {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+        return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T';
+    });
 }
 
 // The most memory the process has held (Linux: VmHWM of /proc/PID/status).

@@ -23,11 +23,10 @@
 #include "pty_session.h"
 #include "sample_run.h"
 #include "rendered_screen.h"
+#include "terminal_suite.h"
 
 namespace {
 
-const std::string program = SPHERE_PROGRAM;
-const std::string localeDir = LOCALE_DIR;
 const std::string hideLibedit = HIDE_LIBEDIT;
 const std::string hideUnversionedLibedit = HIDE_UNVERSIONED_LIBEDIT;
 
@@ -261,17 +260,17 @@ const std::vector<EditCase> editCases = {
      u8"-1 2 3"},
 };
 
-std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
+// The case's own variables added, a TERM among them in place of xterm's;
+// typed straight, with libedit hidden from the loader.
+std::vector<std::string> caseEnvironment(const EditCase& c, bool withEditor)
 {
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LOCPATH=" + localeDir, std::string("LC_ALL=") + c.locale};
+    const bool ownTerm =
+        std::ranges::any_of(c.environment, [](const std::string& entry) { return entry.starts_with("TERM="); });
+    std::vector<std::string> env = environmentFor(c.locale, ownTerm ? "" : "xterm");
     env.insert(env.end(), c.environment.begin(), c.environment.end());
-    if (std::ranges::none_of(env, [](const std::string& entry) { return entry.starts_with("TERM="); })) {
-        env.emplace_back("TERM=xterm");
-    }
     if (!withEditor) {
         env.push_back("LD_AUDIT=" + hideLibedit);
     }
-    sanitizerOptionsInto(env);
     return env;
 }
 
@@ -287,7 +286,7 @@ struct Typed {
 Typed run(const EditCase& c, bool withEditor)
 {
     Typed result;
-    PtySession session({.arguments = {program}, .environment = environmentFor(c, withEditor)});
+    PtySession session({.arguments = {program}, .environment = caseEnvironment(c, withEditor)});
     if (!session.started()) {
         return result;
     }
@@ -383,25 +382,11 @@ std::string testNameOf(const std::string& text)
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, testing::ValuesIn(editCases),
                          [](const auto& row) { return testNameOf(row.param.name); });
 
+// The sample run's: in the Russian UTF-8 locale, at a terminal of type
+// `term` ("" for none).
 std::vector<std::string> sampleEnvironment(const std::string& term)
 {
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LOCPATH=" + localeDir, "LC_ALL=ru_RU.UTF-8"};
-    if (!term.empty()) {
-        env.push_back("TERM=" + term);
-    }
-    sanitizerOptionsInto(env);
-    return env;
-}
-
-std::vector<std::string> sampleScreenRows()
-{
-    std::vector<std::string> rows;
-    rows.reserve(24);
-    for (const auto line : sampleScreen) {
-        rows.push_back(drawn(line));
-    }
-    rows.resize(24);
-    return rows;
+    return environmentFor("ru_RU.UTF-8", term);
 }
 
 const std::vector<std::string> sampleAnswers = {"1 2 3\r", "1\r", "4 5 6\r", "2\r"};
@@ -914,10 +899,7 @@ class ABrokenCharacter : public testing::TestWithParam<BrokenCharacterCase> {};
 TEST_P(ABrokenCharacter, IsDroppedAndTheByteThatBrokeItKept)
 {
     const BrokenCharacterCase& c = GetParam();
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" + localeDir,
-                                    std::string("LC_ALL=") + c.locale};
-    sanitizerOptionsInto(env);
-    PtySession session({.arguments = {program}, .environment = env});
+    PtySession session({.arguments = {program}, .environment = environmentFor(c.locale)});
     for (const std::string& answer : {c.firstAnswer, std::string("1\r"), std::string("4 5 6\r"), std::string("2\r")}) {
         ASSERT_TRUE(session.typeWhenReading(answer)) << session.screen();
     }

@@ -353,7 +353,9 @@ TEST_P(LineEditing, LeavesTheScreenOfTheSameTextTypedStraight)
     EXPECT_EQ(edited.output.find('\a') != std::string::npos, c.bell);
 }
 
-std::string testNameOf(const std::string& text)
+// Like testNameOf, but each character that is not a letter or a digit
+// becomes an underscore of its own.
+std::string testNameUnderscorePerSign(const std::string& text)
 {
     std::string name;
     for (const char c : text) {
@@ -363,7 +365,7 @@ std::string testNameOf(const std::string& text)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, testing::ValuesIn(editCases),
-                         [](const auto& row) { return testNameOf(row.param.name); });
+                         [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 // The sample run's: in the Russian UTF-8 locale, at a terminal of type
 // `term` ("" for none).
@@ -442,8 +444,9 @@ INSTANTIATE_TEST_SUITE_P(Term, EditorOrNot,
                                          TerminalCase{"dumb", false}, TerminalCase{"", false},
                                          TerminalCase{"no-such-terminal", false}, TerminalCase{"xterm", true, true}),
                          [](const auto& row) {
-                             const std::string term =
-                                 row.param.term[0] == 0 ? std::string("unset") : testNameOf(row.param.term);
+                             const std::string term = row.param.term[0] == 0
+                                                          ? std::string("unset")
+                                                          : testNameUnderscorePerSign(row.param.term);
                              return row.param.onlyVersionedLibedit ? term + "_with_libedit_so_2_alone" : term;
                          });
 
@@ -627,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StopCase{"once", {}, 1, "1 2 ", "3\r"}, StopCase{"twice in one answer", {}, 2, "1 3", "\x1b[D2 \r"},
         StopCase{"twice in one answer under a shell that keeps no mode", {"--keep-no-mode"}, 2, "1 3", "\x1b[D2 \r"}),
-    [](const auto& row) { return testNameOf(row.param.name); });
+    [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 // A launcher script (sh -c, make run) is the job with the program.
 struct ScriptStopCase {
@@ -688,7 +691,7 @@ TEST_P(StoppedUnderAScript, StopsAloneAndEditsOnWhenContinued)
 
 INSTANTIATE_TEST_SUITE_P(LineEditor, StoppedUnderAScript,
                          testing::Values(ScriptStopCase{"after the script", true}, ScriptStopCase{"alone", false}),
-                         [](const auto& row) { return testNameOf(row.param.name); });
+                         [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 struct SignalCase {
     int signalNumber;
@@ -832,7 +835,7 @@ INSTANTIATE_TEST_SUITE_P(
                      UserDoes::stopUnderAShellThatKeepsNoMode},
         SettingsCase{"no signal keys, an unknown terminal type, killed in the key wait", noSignalKeysNoLineEndMapping,
                      UserDoes::killInTheKeyWait, "no-such-terminal"}),
-    [](const auto& row) { return testNameOf(row.param.name); });
+    [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 class InTheBackgroundWithSigttouIgnored : public testing::TestWithParam<UserSettings> {};
 
@@ -906,7 +909,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "1\xe2\x82 2 3\r"},
                     BrokenCharacterCase{"UTF-8 byte that starts nothing", "ru_RU.UTF-8", "UTF-8", "1\xff 2 3\r"},
                     BrokenCharacterCase{"GB18030 lead byte before a space", "zh_CN.GB18030", "GB18030", "1\x81 2 3\r"}),
-    [](const auto& row) { return testNameOf(row.param.name); });
+    [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 struct HugeWindowCase {
     const char* name;
@@ -952,6 +955,6 @@ TEST_P(AWindowLargerThanAnyScreen, CostsTheEditorNoMoreThanAScreenWould)
 INSTANTIATE_TEST_SUITE_P(LineEditor, AWindowLargerThanAnyScreen,
                          testing::Values(HugeWindowCase{"from the start", true},
                                          HugeWindowCase{"made so while an answer is typed", false}),
-                         [](const auto& row) { return testNameOf(row.param.name); });
+                         [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 }  // namespace

@@ -16,23 +16,15 @@
 #include "job_session.h"
 #include "pty_session.h"
 #include "sample_run.h"
+#include "terminal_suite.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string program = SPHERE_PROGRAM;
-
-std::vector<std::string> environment()
-{
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" LOCALE_DIR, "LC_ALL=ru_RU.UTF-8"};
-    sanitizerOptionsInto(env);
-    return env;
-}
-
 ChildOptions theProgram()
 {
-    return {.arguments = {program}, .environment = environment()};
+    return {.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8")};
 }
 
 std::string stopped(int signalNumber)

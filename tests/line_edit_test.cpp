@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -25,11 +23,10 @@
 #include "pty_session.h"
 #include "sample_run.h"
 #include "rendered_screen.h"
+#include "terminal_suite.h"
 
 namespace {
 
-const std::string program = SPHERE_PROGRAM;
-const std::string localeDir = LOCALE_DIR;
 const std::string hideLibedit = HIDE_LIBEDIT;
 const std::string hideUnversionedLibedit = HIDE_UNVERSIONED_LIBEDIT;
 
@@ -42,12 +39,12 @@ struct Step {
 
 struct EditCase {
     const char* name;
-    const char* locale;
-    const char* codeset;  // of the locale; the texts are typed in it
     std::vector<Step> steps;
     std::u8string firstCentre;  // as the first report shows it
     std::vector<std::string> environment = {};
     bool bell = false;  // a key can do nothing where it is typed, and the bell says so
+    const char* locale = "ru_RU.UTF-8";
+    const char* codeset = "UTF-8";  // of the locale; the texts are typed in it
 };
 
 void PrintTo(const EditCase& c, std::ostream* out)
@@ -68,70 +65,64 @@ std::vector<Step> firstEdited(const std::string& edited, const std::string& plai
 const std::string longAnswer = "1 2 3 44444 55555 66666 77777 88888 99999 11111 22222 33333 44444";
 
 const std::vector<EditCase> editCases = {
-    {"Left", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x1b[D2 \r", "1 2 3\r"), u8"1 2 3"},
-    {"Left in application mode", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x1bOD2 \r", "1 2 3\r"), u8"1 2 3"},
-    {"Right", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x1b[H\x1b[C 2\r", "1 2 3\r"), u8"1 2 3"},
-    {"Home ESC [ H", "ru_RU.UTF-8", "UTF-8", firstEdited("2 3\x1b[H1 \r", "1 2 3\r"), u8"1 2 3"},
-    {"Home ESC O H", "ru_RU.UTF-8", "UTF-8", firstEdited("2 3\x1bOH1 \r", "1 2 3\r"), u8"1 2 3"},
-    {"Home ESC [ 1 ~", "ru_RU.UTF-8", "UTF-8", firstEdited("2 3\x1b[1~1 \r", "1 2 3\r"), u8"1 2 3"},
-    {"Home ESC [ 7 ~", "ru_RU.UTF-8", "UTF-8", firstEdited("2 3\x1b[7~1 \r", "1 2 3\r"), u8"1 2 3"},
-    {"End ESC [ F", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x01\x1b[F 3\r", "1 2 3\r"), u8"1 2 3"},
-    {"End ESC O F", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x01\x1bOF 3\r", "1 2 3\r"), u8"1 2 3"},
-    {"End ESC [ 4 ~", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x01\x1b[4~ 3\r", "1 2 3\r"), u8"1 2 3"},
-    {"End ESC [ 8 ~", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x01\x1b[8~ 3\r", "1 2 3\r"), u8"1 2 3"},
-    {"Delete", "ru_RU.UTF-8", "UTF-8", firstEdited("1 x2 3\x01\x1b[C\x1b[C\x1b[3~\r", "1 2 3\r"), u8"1 2 3"},
-    {"Backspace as DEL", "ru_RU.UTF-8", "UTF-8",
+    {"Left", firstEdited("1 3\x1b[D2 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Left in application mode", firstEdited("1 3\x1bOD2 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Right", firstEdited("1 3\x1b[H\x1b[C 2\r", "1 2 3\r"), u8"1 2 3"},
+    {"Home ESC [ H", firstEdited("2 3\x1b[H1 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Home ESC O H", firstEdited("2 3\x1bOH1 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Home ESC [ 1 ~", firstEdited("2 3\x1b[1~1 \r", "1 2 3\r"), u8"1 2 3"},
+    {"Home ESC [ 7 ~", firstEdited("2 3\x1b[7~1 \r", "1 2 3\r"), u8"1 2 3"},
+    {"End ESC [ F", firstEdited("1 2\x01\x1b[F 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"End ESC O F", firstEdited("1 2\x01\x1bOF 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"End ESC [ 4 ~", firstEdited("1 2\x01\x1b[4~ 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"End ESC [ 8 ~", firstEdited("1 2\x01\x1b[8~ 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"Delete", firstEdited("1 x2 3\x01\x1b[C\x1b[C\x1b[3~\r", "1 2 3\r"), u8"1 2 3"},
+    {"Backspace as DEL",
      firstEdited("1 2 4\x7f"
                  "3\r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {"Backspace as ^H", "ru_RU.UTF-8", "UTF-8",
+    {"Backspace as ^H",
      firstEdited("1 2 4\x08"
                  "3\r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {"Ctrl+A and Ctrl+E", "ru_RU.UTF-8", "UTF-8",
+    {"Ctrl+A and Ctrl+E",
      firstEdited("2 3\x01"
                  "1 \x05\x7f"
                  "3\r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {"Ctrl+K", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2 3 9 9\x1b[D\x1b[D\x1b[D\x1b[D\x0b\r", "1 2 3\r"), u8"1 2 3"},
-    {"Ctrl+U", "ru_RU.UTF-8", "UTF-8",
+    {"Ctrl+K", firstEdited("1 2 3 9 9\x1b[D\x1b[D\x1b[D\x1b[D\x0b\r", "1 2 3\r"), u8"1 2 3"},
+    {"Ctrl+U",
      firstEdited("9 9\x15"
                  "1 2 3\r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {"Ctrl+W", "ru_RU.UTF-8", "UTF-8",
+    {"Ctrl+W",
      firstEdited("1 2 99\x17"
                  "3\r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {"Ctrl+Left", "ru_RU.UTF-8", "UTF-8",
+    {"Ctrl+Left",
      firstEdited("1 3\x1b[1;5D"
                  "2 \r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {"Ctrl+Right", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x01\x1b[1;5C 2\r", "1 2 3\r"), u8"1 2 3"},
-    {"rxvt's Ctrl+Left", "ru_RU.UTF-8", "UTF-8",
+    {"Ctrl+Right", firstEdited("1 3\x01\x1b[1;5C 2\r", "1 2 3\r"), u8"1 2 3"},
+    {"rxvt's Ctrl+Left",
      firstEdited("1 3\x1bOd"
                  "2 \r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {"rxvt's Ctrl+Right", "ru_RU.UTF-8", "UTF-8", firstEdited("1 3\x01\x1bOc 2\r", "1 2 3\r"), u8"1 2 3"},
+    {"rxvt's Ctrl+Right", firstEdited("1 3\x01\x1bOc 2\r", "1 2 3\r"), u8"1 2 3"},
     {"Up to an earlier answer",
-     "ru_RU.UTF-8",
-     "UTF-8",
      {{"1 2 3\r", "1 2 3\r"}, {"\x1b[A\x7f\x7f\x7f\x7f\r", "1\r"}, centre2, radius2},
      u8"1 2 3"},
     {"a blank answer is not kept for Up",
-     "ru_RU.UTF-8",
-     "UTF-8",
      {{"1 2 3\r", "1 2 3\r"}, {" \r", " \r"}, {"\x1b[A\x7f\x7f\x7f\x7f\r", "1\r"}, centre2, radius2},
      u8"1 2 3"},
     {"Up and Down back to the new line",
-     "ru_RU.UTF-8",
-     "UTF-8",
      {{"1 2 3\r", "1 2 3\r"},
       radius1,
       {"\x1b[A\x1b[A\x1b[B\x1b[B"
@@ -140,24 +131,18 @@ const std::vector<EditCase> editCases = {
       radius2},
      u8"1 2 3"},
     {"a long answer wraps past the right edge",
-     "ru_RU.UTF-8",
-     "UTF-8",
      {{longAnswer.substr(2) + "\x01"
                               "1 \x05\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x7f"
                               "3\r",
        longAnswer.substr(0, longAnswer.size() - 11) + "3" + longAnswer.substr(longAnswer.size() - 10) + "\r"}},
      u8"1 2 3"},
     {"the window made narrower between two answers",
-     "ru_RU.UTF-8",
-     "UTF-8",
      {{"1 2 3\r", "1 2 3\r"}, radius1, {"4 6 77777 88888 99999\x01\x1b[C 5\r", "4 5 6 77777 88888 99999\r", 44}},
      u8"1 2 3"},
     // Made 32 columns wide before the second answer: the next prompt ends in
     // a tab from column 26, which stops at the last column, 31. Wide again
     // for the reports.
     {"a window 32 columns wide",
-     "ru_RU.UTF-8",
-     "UTF-8",
      {{"1 2 3\r", "1 2 3\r"}, {"1\r", "1\r", 32}, {"4 6\x1b[D5 \r", "4 5 6\r"}, {"2\r", "2\r", 80}},
      u8"1 2 3"},
     // Between two keys of one answer, many times over, the line fitting the
@@ -165,8 +150,6 @@ const std::vector<EditCase> editCases = {
     // wrap and forth again, which only an editor that knows the width draws
     // right. Every answer is on the one line.
     {"the window resized between the keys of one answer",
-     "ru_RU.UTF-8",
-     "UTF-8",
      {{"1 2", "1 2"},
       {" 3", " 3", 70},
       {" 1", " 1", 64},
@@ -176,69 +159,69 @@ const std::vector<EditCase> editCases = {
       {" 2\x1b[D\x1b[D\x1b[D\x1b[D\x1b[C\x1b[C\x1b[C\x1b[C\r", " 2\r", 46}},
      u8"1 2 3"},
     {"the window made wider between two answers",
-     "ru_RU.UTF-8",
-     "UTF-8",
      {{"1 2 3\r", "1 2 3\r"},
       radius1,
       {longAnswer.substr(2) + "\x01"
                               "1 \r",
        longAnswer + "\r", 100}},
      u8"1 2 3"},
-    {"UTF-8 letters", "ru_RU.UTF-8", "UTF-8",
+    {"UTF-8 letters",
      firstEdited("1 2 я\x7f"
                  "3\r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {"KOI8-R", "ru_RU.KOI8-R", "KOI8-R",
-     firstEdited("1 2 я\x7f"
-                 "3\x1b[H\x1b[3~7\r",
-                 "7 2 3\r"),
-     u8"7 2 3"},
-    {"CP1251", "ru_RU.CP1251", "CP1251",
-     firstEdited("1 2 я\x7f"
-                 "3\x1b[H\x1b[3~7\r",
-                 "7 2 3\r"),
-     u8"7 2 3"},
-    {"CP866", "ru_RU.IBM866", "IBM866",
-     firstEdited("1 2 я\x7f"
-                 "3\x1b[H\x1b[3~7\r",
-                 "7 2 3\r"),
-     u8"7 2 3"},
-    {"C locale: texts in UTF-8", "C", "UTF-8",
-     firstEdited("1 2 я\x7f"
-                 "3\x1b[H\x1b[3~7\r",
-                 "7 2 3\r"),
-     u8"7 2 3"},
-    {"a letter left in the answer", "ru_RU.KOI8-R", "KOI8-R", {{"1 2 б\x1b[Dа\r", "1 2 аб\r"}}, u8"1 2 0"},
-    {"Ctrl+D on the emptied line ends the input", "ru_RU.UTF-8", "UTF-8", {{"12\x01\x0b\x04", "\x04"}}, u8"0 0 0"},
-    {"Ctrl+D inside the line deletes", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2 93\x1b[D\x1b[D\x04\r", "1 2 3\r"),
-     u8"1 2 3"},
-    {"Ctrl+D at the start of the line deletes", "ru_RU.UTF-8", "UTF-8", firstEdited("12\x01\x04\x05 2 3\r", "2 2 3\r"),
-     u8"2 2 3"},
-    {"Ctrl+D at the end of the line does nothing",
-     "ru_RU.UTF-8",
-     "UTF-8",
-     firstEdited("1 2 34\x04\r", "1 2 34\r"),
-     u8"1 2 34",
-     {},
-     true},
+    {.name = "KOI8-R",
+     .steps = firstEdited("1 2 я\x7f"
+                          "3\x1b[H\x1b[3~7\r",
+                          "7 2 3\r"),
+     .firstCentre = u8"7 2 3",
+     .locale = "ru_RU.KOI8-R",
+     .codeset = "KOI8-R"},
+    {.name = "CP1251",
+     .steps = firstEdited("1 2 я\x7f"
+                          "3\x1b[H\x1b[3~7\r",
+                          "7 2 3\r"),
+     .firstCentre = u8"7 2 3",
+     .locale = "ru_RU.CP1251",
+     .codeset = "CP1251"},
+    {.name = "CP866",
+     .steps = firstEdited("1 2 я\x7f"
+                          "3\x1b[H\x1b[3~7\r",
+                          "7 2 3\r"),
+     .firstCentre = u8"7 2 3",
+     .locale = "ru_RU.IBM866",
+     .codeset = "IBM866"},
+    {.name = "C locale: texts in UTF-8",
+     .steps = firstEdited("1 2 я\x7f"
+                          "3\x1b[H\x1b[3~7\r",
+                          "7 2 3\r"),
+     .firstCentre = u8"7 2 3",
+     .locale = "C",
+     .codeset = "UTF-8"},
+    {.name = "a letter left in the answer",
+     .steps = {{"1 2 б\x1b[Dа\r", "1 2 аб\r"}},
+     .firstCentre = u8"1 2 0",
+     .locale = "ru_RU.KOI8-R",
+     .codeset = "KOI8-R"},
+    {"Ctrl+D on the emptied line ends the input", {{"12\x01\x0b\x04", "\x04"}}, u8"0 0 0"},
+    {"Ctrl+D inside the line deletes", firstEdited("1 2 93\x1b[D\x1b[D\x04\r", "1 2 3\r"), u8"1 2 3"},
+    {"Ctrl+D at the start of the line deletes", firstEdited("12\x01\x04\x05 2 3\r", "2 2 3\r"), u8"2 2 3"},
+    {"Ctrl+D at the end of the line does nothing", firstEdited("1 2 34\x04\r", "1 2 34\r"), u8"1 2 34", {}, true},
     {"no configuration file is read",
-     "ru_RU.UTF-8",
-     "UTF-8",
      firstEdited("2 3\x01"
                  "1 \r",
                  "1 2 3\r"),
      u8"1 2 3",
      {"HOME=" EDITRC_HOME, "EDITRC=" EDITRC_HOME "/.editrc"}},
-    {"a tab between numbers", "ru_RU.UTF-8", "UTF-8", firstEdited("1\t2 3\r", "1\t2 3\r"), u8"1 2 3"},
-    {"function keys and modified cursor keys do nothing", "ru_RU.UTF-8", "UTF-8",
+    {"a tab between numbers", firstEdited("1\t2 3\r", "1\t2 3\r"), u8"1 2 3"},
+    {"function keys and modified cursor keys do nothing",
      firstEdited("1 \x1b[2~\x1b[5~\x1b[6~\x1bOP\x1b[15~\x1b[24~\x1b[1;2A\x1b[1;3D\x1b[3;5~\x1b[1;2C2 3\r", "1 2 3\r"),
      u8"1 2 3"},
-    {"other sequences do nothing either", "ru_RU.UTF-8", "UTF-8",
+    {"other sequences do nothing either",
      firstEdited("1 \x1b[Z\x1b\x1b[D\x1b\x1bOA\x1b[25~\x1b[200~\x1b[97;5u\x1bOa\x1b[[E\x1b[1;2;3;4;5;6~2 3\r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {"Alt+B and Alt+F", "ru_RU.UTF-8", "UTF-8",
+    {"Alt+B and Alt+F",
      firstEdited("1 3\x1b"
                  "b2 \x1b"
                  "f 4\x01\x1b"
@@ -248,32 +231,29 @@ const std::vector<EditCase> editCases = {
                  "1 2 3\r"),
      u8"1 2 3"},
     {"Home, End and Delete where the terminal type has none of them",
-     "ru_RU.UTF-8",
-     "UTF-8",
      firstEdited("x2\x1b[7~\x1b[3~1 \x1b[4~ 3\x1bOH\x1b[F\r", "1 2 3\r"),
      u8"1 2 3",
      {"TERM=vt100"}},
-    {"F1 as ESC [ 11 ~ does nothing", "ru_RU.UTF-8", "UTF-8", firstEdited("1 \x1b[11~2 3\r", "1 2 3\r"), u8"1 2 3"},
-    {"Delete with modifier 8 does nothing", "ru_RU.UTF-8", "UTF-8", firstEdited("1 2\x1b[3;8~ 3\r", "1 2 3\r"),
-     u8"1 2 3"},
-    {"Escape before a sign or a digit", "ru_RU.UTF-8", "UTF-8",
+    {"F1 as ESC [ 11 ~ does nothing", firstEdited("1 \x1b[11~2 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"Delete with modifier 8 does nothing", firstEdited("1 2\x1b[3;8~ 3\r", "1 2 3\r"), u8"1 2 3"},
+    {"Escape before a sign or a digit",
      firstEdited("\x1b-1 2 \x1b"
                  "3\r",
                  "-1 2 3\r"),
      u8"-1 2 3"},
 };
 
-std::vector<std::string> environmentFor(const EditCase& c, bool withEditor)
+// The case's own variables added, a TERM among them in place of xterm's;
+// typed straight, with libedit hidden from the loader.
+std::vector<std::string> caseEnvironment(const EditCase& c, bool withEditor)
 {
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LOCPATH=" + localeDir, std::string("LC_ALL=") + c.locale};
+    const bool ownTerm =
+        std::ranges::any_of(c.environment, [](const std::string& entry) { return entry.starts_with("TERM="); });
+    std::vector<std::string> env = environmentFor(c.locale, ownTerm ? "" : "xterm");
     env.insert(env.end(), c.environment.begin(), c.environment.end());
-    if (std::ranges::none_of(env, [](const std::string& entry) { return entry.starts_with("TERM="); })) {
-        env.emplace_back("TERM=xterm");
-    }
     if (!withEditor) {
         env.push_back("LD_AUDIT=" + hideLibedit);
     }
-    sanitizerOptionsInto(env);
     return env;
 }
 
@@ -289,7 +269,7 @@ struct Typed {
 Typed run(const EditCase& c, bool withEditor)
 {
     Typed result;
-    PtySession session({.arguments = {program}, .environment = environmentFor(c, withEditor)});
+    PtySession session({.arguments = {program}, .environment = caseEnvironment(c, withEditor)});
     if (!session.started()) {
         return result;
     }
@@ -373,7 +353,9 @@ TEST_P(LineEditing, LeavesTheScreenOfTheSameTextTypedStraight)
     EXPECT_EQ(edited.output.find('\a') != std::string::npos, c.bell);
 }
 
-std::string testNameOf(const std::string& text)
+// Like testNameOf, but each character that is not a letter or a digit
+// becomes an underscore of its own.
+std::string testNameUnderscorePerSign(const std::string& text)
 {
     std::string name;
     for (const char c : text) {
@@ -383,27 +365,13 @@ std::string testNameOf(const std::string& text)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, testing::ValuesIn(editCases),
-                         [](const auto& row) { return testNameOf(row.param.name); });
+                         [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
+// The sample run's: in the Russian UTF-8 locale, at a terminal of type
+// `term` ("" for none).
 std::vector<std::string> sampleEnvironment(const std::string& term)
 {
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LOCPATH=" + localeDir, "LC_ALL=ru_RU.UTF-8"};
-    if (!term.empty()) {
-        env.push_back("TERM=" + term);
-    }
-    sanitizerOptionsInto(env);
-    return env;
-}
-
-std::vector<std::string> sampleScreenRows()
-{
-    std::vector<std::string> rows;
-    rows.reserve(24);
-    for (const auto line : sampleScreen) {
-        rows.push_back(drawn(line));
-    }
-    rows.resize(24);
-    return rows;
+    return environmentFor("ru_RU.UTF-8", term);
 }
 
 const std::vector<std::string> sampleAnswers = {"1 2 3\r", "1\r", "4 5 6\r", "2\r"};
@@ -476,8 +444,9 @@ INSTANTIATE_TEST_SUITE_P(Term, EditorOrNot,
                                          TerminalCase{"dumb", false}, TerminalCase{"", false},
                                          TerminalCase{"no-such-terminal", false}, TerminalCase{"xterm", true, true}),
                          [](const auto& row) {
-                             const std::string term =
-                                 row.param.term[0] == 0 ? std::string("unset") : testNameOf(row.param.term);
+                             const std::string term = row.param.term[0] == 0
+                                                          ? std::string("unset")
+                                                          : testNameUnderscorePerSign(row.param.term);
                              return row.param.onlyVersionedLibedit ? term + "_with_libedit_so_2_alone" : term;
                          });
 
@@ -553,34 +522,25 @@ INSTANTIATE_TEST_SUITE_P(LineEditor, EndingSignal,
 pid_t childOf(pid_t parent)
 {
     const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    pid_t child = 0;
+    const bool found = pollUntil([&] {
         std::ifstream file(path);
-        pid_t child = 0;
-        if (file >> child) {
-            return child;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return 0;
+        return static_cast<bool>(file >> child);
+    });
+    return found ? child : 0;
 }
 
 // The process has stopped (Linux: state T in /proc/PID/stat).
 bool waitUntilStopped(pid_t pid)
 {
     const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    return pollUntil([&] {
         std::ifstream file(path);
         const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         // The name in parentheses may hold spaces; the state follows it.
         const std::size_t nameEnd = stat.rfind(')');
-        if (nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T') {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+        return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T';
+    });
 }
 
 // The most memory the process has held (Linux: VmHWM of /proc/PID/status).
@@ -670,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StopCase{"once", {}, 1, "1 2 ", "3\r"}, StopCase{"twice in one answer", {}, 2, "1 3", "\x1b[D2 \r"},
         StopCase{"twice in one answer under a shell that keeps no mode", {"--keep-no-mode"}, 2, "1 3", "\x1b[D2 \r"}),
-    [](const auto& row) { return testNameOf(row.param.name); });
+    [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 // A launcher script (sh -c, make run) is the job with the program.
 struct ScriptStopCase {
@@ -731,7 +691,7 @@ TEST_P(StoppedUnderAScript, StopsAloneAndEditsOnWhenContinued)
 
 INSTANTIATE_TEST_SUITE_P(LineEditor, StoppedUnderAScript,
                          testing::Values(ScriptStopCase{"after the script", true}, ScriptStopCase{"alone", false}),
-                         [](const auto& row) { return testNameOf(row.param.name); });
+                         [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 struct SignalCase {
     int signalNumber;
@@ -875,7 +835,7 @@ INSTANTIATE_TEST_SUITE_P(
                      UserDoes::stopUnderAShellThatKeepsNoMode},
         SettingsCase{"no signal keys, an unknown terminal type, killed in the key wait", noSignalKeysNoLineEndMapping,
                      UserDoes::killInTheKeyWait, "no-such-terminal"}),
-    [](const auto& row) { return testNameOf(row.param.name); });
+    [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 class InTheBackgroundWithSigttouIgnored : public testing::TestWithParam<UserSettings> {};
 
@@ -925,10 +885,7 @@ class ABrokenCharacter : public testing::TestWithParam<BrokenCharacterCase> {};
 TEST_P(ABrokenCharacter, IsDroppedAndTheByteThatBrokeItKept)
 {
     const BrokenCharacterCase& c = GetParam();
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" + localeDir,
-                                    std::string("LC_ALL=") + c.locale};
-    sanitizerOptionsInto(env);
-    PtySession session({.arguments = {program}, .environment = env});
+    PtySession session({.arguments = {program}, .environment = environmentFor(c.locale)});
     for (const std::string& answer : {c.firstAnswer, std::string("1\r"), std::string("4 5 6\r"), std::string("2\r")}) {
         ASSERT_TRUE(session.typeWhenReading(answer)) << session.screen();
     }
@@ -952,7 +909,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "1\xe2\x82 2 3\r"},
                     BrokenCharacterCase{"UTF-8 byte that starts nothing", "ru_RU.UTF-8", "UTF-8", "1\xff 2 3\r"},
                     BrokenCharacterCase{"GB18030 lead byte before a space", "zh_CN.GB18030", "GB18030", "1\x81 2 3\r"}),
-    [](const auto& row) { return testNameOf(row.param.name); });
+    [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 struct HugeWindowCase {
     const char* name;
@@ -998,6 +955,6 @@ TEST_P(AWindowLargerThanAnyScreen, CostsTheEditorNoMoreThanAScreenWould)
 INSTANTIATE_TEST_SUITE_P(LineEditor, AWindowLargerThanAnyScreen,
                          testing::Values(HugeWindowCase{"from the start", true},
                                          HugeWindowCase{"made so while an answer is typed", false}),
-                         [](const auto& row) { return testNameOf(row.param.name); });
+                         [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 }  // namespace

@@ -32,6 +32,24 @@ inline bool sameMode(const termios& a, const termios& b)
 // Settings a user made (stty) before starting the program.
 using UserSettings = void (*)(termios& mode);
 
+// Asks `done` every `interval` until it holds; false if it did not within
+// `limit`. For what no descriptor tells of (the terminal's mode, /proc, a
+// child's end); what the program shows is read as it comes
+// (PtySession::waitUntil).
+template <class Done>
+bool pollUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(10),
+               std::chrono::microseconds interval = std::chrono::milliseconds(1))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(interval);
+    }
+    return true;
+}
+
 class PtySession {
 public:
     // `settings`, if given, change the terminal's mode before the program
@@ -81,11 +99,11 @@ public:
     // Reads what the program shows until `text` has appeared.
     bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (screen_.find(text, searchFrom_) == std::string::npos) {
-            if (!readSome(deadline)) {
-                return false;
-            }
+        const auto shown = [&](const std::string& screen) {
+            return screen.find(text, searchFrom_) != std::string::npos;
+        };
+        if (!waitUntil(shown, limit)) {
+            return false;
         }
         searchFrom_ = screen_.find(text, searchFrom_) + text.size();
         return true;
@@ -107,30 +125,25 @@ public:
     // The program has put the terminal into its raw mode for the key wait.
     [[nodiscard]] bool waitForRawMode(std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            termios now{};
-            if (tcgetattr(slave_, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return pollUntil(
+            [this] {
+                termios now{};
+                return tcgetattr(slave_, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0;
+            },
+            limit);
     }
 
     // The terminal is in `wanted` again; false if not within `limit`.
     [[nodiscard]] bool waitForMode(const termios& wanted,
                                    std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            termios now{};
-            if (tcgetattr(slave_, &now) == 0 && sameMode(now, wanted)) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return false;
+        // Asked often: how soon the mode is back is what some tests bound.
+        return pollUntil(
+            [&] {
+                termios now{};
+                return tcgetattr(slave_, &now) == 0 && sameMode(now, wanted);
+            },
+            limit, std::chrono::microseconds(200));
     }
 
     // What the shell reads when the user now presses Enter: whatever was
@@ -139,19 +152,20 @@ public:
     {
         type("\r");
         std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while ((line.empty() || line.back() != '\n') && std::chrono::steady_clock::now() < deadline) {
-            if (unreadInput() <= 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            std::array<char, 4096> chunk{};
-            const ssize_t n = read(slave_, chunk.data(), chunk.size());
-            if (n <= 0) {
-                break;
-            }
-            line.append(chunk.data(), static_cast<std::size_t>(n));
-        }
+        // Up to the line end, or as far as the terminal gives.
+        static_cast<void>(pollUntil(
+            [&] {
+                if (unreadInput() > 0) {
+                    std::array<char, 4096> chunk{};
+                    const ssize_t n = read(slave_, chunk.data(), chunk.size());
+                    if (n <= 0) {
+                        return true;
+                    }
+                    line.append(chunk.data(), static_cast<std::size_t>(n));
+                }
+                return !line.empty() && line.back() == '\n';
+            },
+            std::chrono::seconds(2)));
         return line;
     }
 
@@ -173,21 +187,16 @@ public:
     // The wait status, or -1 if the program did not end in time (it is then killed).
     int waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            int status = 0;
-            const pid_t done = waitpid(child_, &status, WNOHANG);
-            if (done == child_) {
-                exited_ = true;
-                exitedAt_ = std::chrono::steady_clock::now();
-                readRemainingOutput();
-                return status;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        int status = 0;
+        // Often enough for exitedAt() to time the end (the benchmark's latency).
+        if (!pollUntil([&] { return waitpid(child_, &status, WNOHANG) == child_; }, limit,
+                       std::chrono::microseconds(200))) {
+            return -1;
         }
+        exited_ = true;
+        exitedAt_ = std::chrono::steady_clock::now();
+        collect();
+        return status;
     }
 
     // Bytes typed but never read by anyone.
@@ -228,17 +237,14 @@ public:
     [[nodiscard]] bool waitForRead(pid_t pid = 0, std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
         const std::string path = "/proc/" + std::to_string(pid != 0 ? pid : child_) + "/syscall";
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream file(path);
-            std::string number;
-            std::string descriptor;
-            if (file >> number >> descriptor && number == "0" && descriptor == "0x0") {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return pollUntil(
+            [&] {
+                std::ifstream file(path);
+                std::string number;
+                std::string descriptor;
+                return file >> number >> descriptor && number == "0" && descriptor == "0x0";
+            },
+            limit);
     }
 
     // The bytes the program has read so far, from the terminal and from any
@@ -260,14 +266,7 @@ public:
     [[nodiscard]] bool waitForBytesRead(long long before, long long count, pid_t pid = 0,
                                         std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (bytesRead(pid) < before + count) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return pollUntil([&] { return bytesRead(pid) >= before + count; }, limit);
     }
 
     // Types `keys` once the program (or `pid`) waits for a line, and waits
@@ -322,13 +321,6 @@ private:
         }
         screen_.append(chunk.data(), static_cast<std::size_t>(n));
         return true;
-    }
-
-    void readRemainingOutput()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        while (master_ >= 0 && readSome(deadline)) {
-        }
     }
 
     void closeMaster()

@@ -19,44 +19,13 @@
 #include "pty_session.h"
 #include "sample_run.h"
 #include "rendered_screen.h"
+#include "terminal_suite.h"
 
 namespace {
-
-const std::string program = SPHERE_PROGRAM;
-const std::string localeDir = LOCALE_DIR;
-
-std::vector<std::string> environmentFor(const std::string& locale)
-{
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TERM=xterm", "LOCPATH=" + localeDir};
-    sanitizerOptionsInto(env);
-    if (!locale.empty()) {
-        env.push_back("LC_ALL=" + locale);
-    }
-    return env;
-}
 
 ChildOptions optionsFor(const std::string& locale, const std::string& standardInput = "")
 {
     return {.arguments = {program}, .environment = environmentFor(locale), .standardInput = standardInput};
-}
-
-// What the terminal shows: where the line editor is in use, it draws the
-// line being typed itself, so only the screen can be compared.
-std::vector<std::string> shownRows(const PtySession& session, std::size_t count)
-{
-    auto rows = renderedLines(session.screen());
-    rows.resize(count);
-    return rows;
-}
-
-std::vector<std::string> sampleScreenRows()
-{
-    std::vector<std::string> rows;
-    rows.reserve(sampleScreen.size());
-    for (const auto line : sampleScreen) {
-        rows.push_back(drawn(line));
-    }
-    return rows;
 }
 
 TEST(Terminal, SampleSessionTypedPromptByPrompt)
@@ -70,8 +39,10 @@ TEST(Terminal, SampleSessionTypedPromptByPrompt)
     ASSERT_TRUE(session.waitForRawMode()) << session.screen();
     session.type("\r");
     EXPECT_EQ(ending(session.waitForExit()), "13");
-    EXPECT_EQ(shownRows(session, sampleScreen.size()), sampleScreenRows());
+    // Where the line editor is in use, it draws the line being typed itself:
+    // only what the terminal shows can be compared.
     const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows());
     EXPECT_EQ(shown.cursorRow, 20);
     EXPECT_EQ(shown.cursorColumn, 0);
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
@@ -87,7 +58,7 @@ TEST(Terminal, AllNumbersOnOneLineAnswerEveryPrompt)
     ASSERT_TRUE(session.waitForRawMode()) << session.screen();
     session.type(" ");
     EXPECT_EQ(ending(session.waitForExit()), "32");
-    const auto rows = shownRows(session, 7);
+    const auto rows = renderedLines(session.screen());
     EXPECT_EQ(rows[2], drawn(u8"Введите координаты центра \t1 2 3 1 4 5 6 2"));
     EXPECT_EQ(rows[3], drawn(u8"Введите радиус \t"));
     EXPECT_EQ(rows[4], drawn(u8"\t Сфера2:"));

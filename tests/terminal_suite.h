@@ -1,0 +1,43 @@
+#pragma once
+
+// What the suites of the built program at a terminal share: where the
+// program and the locales the suite made are (SPHERE_PROGRAM, LOCALE_DIR),
+// the environment the program runs in, and the screen the sample run leaves.
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "rendered_screen.h"
+#include "sample_run.h"
+
+inline const std::string program = SPHERE_PROGRAM;
+inline const std::string localeDir = LOCALE_DIR;
+
+// The program's environment at a terminal of type `term`, in `locale`, one
+// of the suite's own or the system's; "" leaves either unset.
+inline std::vector<std::string> environmentFor(const std::string& locale, const std::string& term = "xterm")
+{
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LOCPATH=" + localeDir};
+    if (!term.empty()) {
+        env.push_back("TERM=" + term);
+    }
+    if (!locale.empty()) {
+        env.push_back("LC_ALL=" + locale);
+    }
+    sanitizerOptionsInto(env);
+    return env;
+}
+
+// The whole 24 x 80 screen the sample run leaves, typed prompt by prompt:
+// its lines, then blank rows.
+inline std::vector<std::string> sampleScreenRows()
+{
+    std::vector<std::string> rows;
+    rows.reserve(24);
+    for (const auto line : sampleScreen) {
+        rows.push_back(drawn(line));
+    }
+    rows.resize(24);
+    return rows;
+}

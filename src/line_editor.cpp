@@ -158,12 +158,22 @@ void tellWindowSize(const Libedit& lib, EditLine* editor)
     lib.set(editor, EL_SETTC, "co", columns.c_str(), nullptr);
 }
 
+// The cells before the cursor once the window is `width` columns wide
+// (0: unknown), as a terminal keeps them: the cells past the new right edge
+// are gone and the cursor stops in the last column; a wider window keeps
+// the row as it was drawn.
+void fitRow(std::string& row, std::size_t width)
+{
+    if (width > 0 && row.size() >= width) {
+        row.resize(width - 1);
+    }
+}
+
 // libedit draws its prompt from the start of the row, where it believes the
 // cursor to be: a carriage return first makes that so, and the prompt is the
-// text already there, drawn again in place.
-std::string promptForThisLine(const std::string& written)
+// row already there (code page 866), drawn again in place.
+std::string promptFor(const std::string& row)
 {
-    const std::string row = rowBeforeCursor(written, terminalWidth());
     if (row.empty()) {
         return {};
     }
@@ -228,6 +238,10 @@ bool windowResized()
 // The keys typed on their way to the editor's libedit.
 EditorInput& inputOf(EditLine* editor);
 
+// The editor's prompt made to stand for its row in a window now `width`
+// columns wide.
+void fitPrompt(EditLine* editor, std::size_t width);
+
 // libedit's reading of one character, with a change of the window's size
 // taken between two keys: libedit's own signal handler takes it at once and
 // leaves the cursor where the old width had it, and the next key typed is
@@ -237,6 +251,7 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
 {
     if (windowResized()) {
         tellWindowSize(*boundLibedit, editor);
+        fitPrompt(editor, terminalWidth());
         boundLibedit->set(editor, EL_REFRESH);
     }
     EditorInput& input = inputOf(editor);
@@ -370,12 +385,14 @@ public:
         }
     }
 
-    // One line, its line break included, read after `prompt` (in the
-    // terminal's character set); false at the end of input.
-    bool read(std::string& line, const std::string& prompt)
+    // One line, its line break included, read after `row` (the cells before
+    // the cursor, code page 866), which `prompt` draws; false at the end of
+    // input.
+    bool read(std::string& line, const std::string& row, const std::string& prompt)
     {
         int count = 0;
         const char* text = nullptr;
+        row_ = row;
         prompt_ = prompt;
         {
             const SignalsHeldBack heldBack{windowSizeSignal()};
@@ -389,6 +406,7 @@ public:
             } while (text == nullptr && count < 0 && errno == EINTR);
             editingMode = nullptr;
         }
+        row_.clear();
         prompt_.clear();
         if (text == nullptr || count <= 0) {
             return false;
@@ -398,8 +416,19 @@ public:
         return true;
     }
 
-    // For libedit to draw; it asks through promptOf().
+    // For libedit to draw; it asks through promptOf() on every redraw.
     char* prompt() { return prompt_.data(); }
+
+    // The window is now `width` columns wide: the prompt is the row the
+    // terminal has kept.
+    void fitPrompt(std::size_t width)
+    {
+        const std::size_t before = row_.size();
+        fitRow(row_, width);
+        if (row_.size() != before) {
+            prompt_ = promptFor(row_);
+        }
+    }
 
     // The keys typed on their way to libedit, for readCharacter().
     EditorInput& input() { return input_; }
@@ -422,7 +451,8 @@ private:
     File silence_;
     EditLine* editor_ = nullptr;
     History* history_ = nullptr;
-    std::string prompt_;  // of the line being read
+    std::string row_;     // the cells before the cursor as the line is read
+    std::string prompt_;  // that draws them
     EditorInput input_;
 };
 
@@ -431,6 +461,13 @@ EditorInput& inputOf(EditLine* editor)
     void* data = nullptr;
     boundLibedit->get(editor, EL_CLIENTDATA, &data);
     return static_cast<Editor*>(data)->input();
+}
+
+void fitPrompt(EditLine* editor, std::size_t width)
+{
+    void* data = nullptr;
+    boundLibedit->get(editor, EL_CLIENTDATA, &data);
+    static_cast<Editor*>(data)->fitPrompt(width);
 }
 
 extern "C" char* promptOf(EditLine* editor)
@@ -489,8 +526,11 @@ protected:
 private:
     bool readLine()
     {
-        const std::string prompt = promptForThisLine(lineSoFar_);
-        const bool read = editable() && decodes(prompt) ? editor_.read(line_, prompt) : readPlainly(line_);
+        // A row cut by a narrower window is a part of this one, and
+        // decodes if this one does.
+        const std::string row = rowBeforeCursor(lineSoFar_, terminalWidth());
+        const std::string prompt = promptFor(row);
+        const bool read = editable() && decodes(prompt) ? editor_.read(line_, row, prompt) : readPlainly(line_);
         // The line break typed has put the cursor at the start of a row.
         lineSoFar_.clear();
         return read;

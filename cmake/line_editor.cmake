@@ -25,7 +25,9 @@ if(NOT SPHERE_HAVE_HISTEDIT)
     return()
 endif()
 
-target_sources(sphere_console PRIVATE src/line_editor.cpp src/editor_input.cpp src/editing_mode.cpp)
+target_sources(sphere_console PRIVATE
+    src/line_editor.cpp src/editor.cpp src/libedit.cpp src/editor_prompt.cpp src/editor_window.cpp
+    src/editor_input.cpp src/editing_mode.cpp)
 # Only the console's own sources ask whether the editor is built in.
 target_compile_definitions(sphere_console PRIVATE SPHERE_LINE_EDITOR=1)
 if(NOT SPHERE_DLOPEN_IN_LIBC)

@@ -1,18 +1,34 @@
 // Writing the program's texts to a POSIX terminal, file or pipe.
 
 #include "console.h"
+#include "terminal_writer.h"
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 
-#include "line_editor.h"
 #include "posix_call.h"
 #include "standard_output.h"
 #include "terminal_charset.h"
 
 namespace {
+
+// The text written since the last line break, once it is to be kept.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the writer and its readers share it
+std::string* textSinceLineBreak = nullptr;
+
+void keepText(const char* text, std::size_t count)
+{
+    const std::string_view written(text, count);
+    const std::size_t lineBreak = written.rfind('\n');
+    if (lineBreak == std::string_view::npos) {
+        textSinceLineBreak->append(written);
+    } else {
+        textSinceLineBreak->assign(written.substr(lineBreak + 1));
+    }
+}
 
 // Code page 866 bytes in, the terminal's character set out to file
 // descriptor 1.
@@ -20,7 +36,9 @@ class TerminalWriter {
 public:
     bool put(const char* text, std::size_t count)
     {
-        noteOutput(text, count);
+        if (textSinceLineBreak != nullptr) {
+            keepText(text, count);
+        }
         const auto& output = terminalOutputEncoding();
         for (std::size_t i = 0; i < count; ++i) {
             const std::string_view encoded = inTerminalCharset(text[i], output);
@@ -62,4 +80,19 @@ private:
 void prepareStandardOutput()
 {
     static StandardOutput<TerminalWriter> output;
+}
+
+void keepTextSinceLineBreak()
+{
+    static std::string text;
+    textSinceLineBreak = &text;
+}
+
+std::string takeTextSinceLineBreak()
+{
+    std::string text;
+    if (textSinceLineBreak != nullptr) {
+        text.swap(*textSinceLineBreak);
+    }
+    return text;
 }

@@ -135,7 +135,7 @@ int readConsoleKey(HANDLE input)
 // While the key is awaited: the console whose mode is changed and the mode
 // to put back, for the control handler.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the control handler takes no context, only globals
-HANDLE guardedInput = INVALID_HANDLE_VALUE;
+HANDLE changedInput = INVALID_HANDLE_VALUE;
 DWORD savedInputMode = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -144,7 +144,7 @@ DWORD savedInputMode = 0;
 // default action (the end of the process) goes on.
 BOOL WINAPI restoreOnControl(DWORD /*event*/)
 {
-    SetConsoleMode(guardedInput, savedInputMode);
+    SetConsoleMode(changedInput, savedInputMode);
     return FALSE;
 }
 
@@ -154,7 +154,7 @@ int waitOnConsole(HANDLE input)
     if (GetConsoleMode(input, &saved) == 0) {
         return -1;
     }
-    guardedInput = input;
+    changedInput = input;
     savedInputMode = saved;
     SetConsoleCtrlHandler(restoreOnControl, TRUE);
     // Virtual-terminal input off as well, so that arrows arrive as key events.

@@ -69,7 +69,7 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
         }
         char byte = 0;
         if (!takeForEditor(input, byte)) {
-            const ssize_t got = self.readByte(byte);
+            const ssize_t got = self.lineMode().readByte(byte);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
@@ -183,7 +183,7 @@ Editor::~Editor()
     }
 }
 
-bool Editor::read(std::string& line, const std::string& row, const std::string& prompt)
+bool Editor::editLine(std::string& line, const std::string& row, const std::string& prompt)
 {
     int count = 0;
     const char* text = nullptr;

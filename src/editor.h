@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 #include "editing_mode.h"
 #include "editor_input.h"
@@ -24,7 +23,7 @@ public:
     // One line, its line break included, read after `row` (the cells before
     // the cursor, code page 866), which `prompt` draws; false at the end of
     // input.
-    bool read(std::string& line, const std::string& row, const std::string& prompt);
+    bool editLine(std::string& line, const std::string& row, const std::string& prompt);
 
     // For libedit's callbacks, which are given only the EditLine.
     // The prompt to draw; libedit asks for it on every redraw.
@@ -34,8 +33,8 @@ public:
     void fitPrompt(std::size_t width);
     // The keys typed on their way to libedit.
     EditorInput& input() { return input_; }
-    // One byte of the terminal, as the line's EditingMode reads it.
-    ssize_t readByte(char& byte) { return mode_->readByte(byte); }
+    // The terminal's signals and mode while the line is read.
+    EditingMode& lineMode() { return *mode_; }
 
 private:
     void remember(std::string line);

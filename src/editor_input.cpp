@@ -6,6 +6,8 @@ namespace {
 
 constexpr unsigned char escape = 0x1B;
 
+// Every CSI or SS3 sequence (the tilde keys, the cursor keys with or without
+// a modifier, the function keys) does nothing unless it is kept here.
 // The keys kept, as terminals send them, and what libedit is given for each:
 // a sequence it binds by itself (the cursor keys, Home as ESC [ H, End as
 // ESC [ F, Alt+B and Alt+F for a word back and forward), or Delete, which

@@ -71,7 +71,7 @@ private:
         // and decodes if this one does.
         const std::string row = rowBeforeCursor(takeTextSinceLineBreak(), terminalWidth());
         const std::string prompt = promptFor(row);
-        return editable() && decodes(prompt) ? editor_.read(line_, row, prompt) : readPlainly(line_);
+        return editable() && decodes(prompt) ? editor_.editLine(line_, row, prompt) : readPlainly(line_);
     }
 
     // Opens the editor the first time it may be used: libedit changes the

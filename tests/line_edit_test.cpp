@@ -64,6 +64,10 @@ std::vector<Step> firstEdited(const std::string& edited, const std::string& plai
 
 const std::string longAnswer = "1 2 3 44444 55555 66666 77777 88888 99999 11111 22222 33333 44444";
 
+// After the first prompt's 32 columns, 108 columns in all: two rows at 80
+// columns, at 60 and at 100 too. The third number follows.
+const std::string wrappedAnswer = "1 2" + std::string(73, ' ');
+
 const std::vector<EditCase> editCases = {
     {"Left", firstEdited("1 3\x1b[D2 \r", "1 2 3\r"), u8"1 2 3"},
     {"Left in application mode", firstEdited("1 3\x1bOD2 \r", "1 2 3\r"), u8"1 2 3"},
@@ -183,6 +187,23 @@ const std::vector<EditCase> editCases = {
       {longAnswer.substr(2) + "\x01"
                               "1 \r",
        longAnswer + "\r", 100}},
+     u8"1 2 3"},
+    // The answer has wrapped onto a second row, the cursor there, when the
+    // window is resized: the line is drawn again from the prompt's row. The
+    // terminal keeps its rows as they were drawn, the editor lays the answer
+    // out again at the new width, so only an answer blank past its first
+    // row looks the same typed straight: there the blanks the two widths put
+    // apart are erased (wider) or more are typed (narrower), and the key
+    // after the resize lands in the same cell.
+    {"a wrapped answer, the window made wider",
+     {{wrappedAnswer, wrappedAnswer}, {" 3\r", std::string(20, '\x7f') + " 3\r", 100}, radius1, centre2, radius2},
+     u8"1 2 3"},
+    {"a wrapped answer, the window made narrower",
+     {{wrappedAnswer, wrappedAnswer},
+      {" 3\r", std::string(20, ' ') + " 3\r", 60},
+      {"1\r", "1\r", 80},
+      centre2,
+      radius2},
      u8"1 2 3"},
     {"UTF-8 letters",
      firstEdited("1 2 я\x7f"

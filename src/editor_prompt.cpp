@@ -1,7 +1,7 @@
 #include "editor_prompt.h"
 
 #include <cwctype>
-#include <wchar.h>  // wcwidth
+#include <cwchar>
 
 #include "terminal_charset.h"
 
@@ -10,13 +10,13 @@ namespace {
 // The columns a printable character takes.
 std::size_t cellsOf(wchar_t c)
 {
-    const int columns = wcwidth(c);
+    const int columns = ::wcwidth(c);  // POSIX, in glibc's wchar.h
     return columns > 0 ? static_cast<std::size_t>(columns) : 0;
 }
 
 // libedit's drawing position while it lays out a line.
 struct Layout {
-    std::size_t width;  // 0: no wrapping
+    std::size_t width = 0;  // 0: no wrapping
     std::size_t row = 0;
     std::size_t column = 0;
 

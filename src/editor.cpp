@@ -62,9 +62,12 @@ std::wstring wideLine(const LineInfo& line, std::size_t& cursor)
             cursor = text.size();
         }
         wchar_t c = L'\0';
-        const std::size_t size = std::mbrtowc(&c, at, static_cast<std::size_t>(line.lastchar - at), &state);
-        if (size == 0 || size > static_cast<std::size_t>(line.lastchar - at)) {
-            break;  // libedit wrote its own characters: not met
+        const auto left = static_cast<std::size_t>(line.lastchar - at);
+        std::size_t size = std::mbrtowc(&c, at, left, &state);
+        if (size == 0) {
+            size = 1;  // a NUL put in with Ctrl+V: libedit shows it as ^@
+        } else if (size > left) {
+            break;  // libedit encodes its own characters: not met
         }
         text += c;
         at += size;
@@ -79,8 +82,9 @@ std::wstring wideLine(const LineInfo& line, std::size_t& cursor)
 // EL_REFRESH draws the line again from where libedit then believes the
 // cursor is: the start of the prompt's row, with nothing below. The cursor
 // goes there first, up the rows libedit had put it below the prompt's, and
-// a line drawn on more than one row is cleared; one row is drawn over in
-// place.
+// a line drawn on more than one row is cleared (a terminal type without
+// the capability keeps what the new layout does not draw over); one row is
+// drawn over in place.
 void returnToPromptRow(EditLine* editor, std::size_t promptWidth)
 {
     int columns = 0;

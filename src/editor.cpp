@@ -1,8 +1,11 @@
 #include "editor.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cwchar>
+#include <string>
 #include <unistd.h>
 
 #include "editor_prompt.h"
@@ -46,23 +49,92 @@ extern "C" unsigned char endOrDelete(EditLine* editor, int /*key*/)
     return CC_REFRESH;
 }
 
+// The line as libedit holds it, in wide characters, and the index of the
+// one the cursor is before.
+std::wstring wideLine(const LineInfo& line, std::size_t& cursor)
+{
+    std::wstring text;
+    std::mbstate_t state{};
+    cursor = 0;
+    const char* at = line.buffer;
+    while (at < line.lastchar) {
+        if (at <= line.cursor) {
+            cursor = text.size();
+        }
+        wchar_t c = L'\0';
+        const auto left = static_cast<std::size_t>(line.lastchar - at);
+        std::size_t size = std::mbrtowc(&c, at, left, &state);
+        if (size == 0) {
+            size = 1;  // a NUL put in with Ctrl+V: libedit shows it as ^@
+        } else if (size > left) {
+            break;  // libedit encodes its own characters: not met
+        }
+        text += c;
+        at += size;
+    }
+    if (line.cursor >= line.lastchar) {
+        cursor = text.size();
+    }
+    return text;
+}
+
+// The terminal keeps the rows the line was drawn on at the old width, and
+// EL_REFRESH draws the line again from where libedit then believes the
+// cursor is: the start of the prompt's row, with nothing below. The cursor
+// goes there first, up the rows libedit had put it below the prompt's, and
+// a line drawn on more than one row is cleared (a terminal type without
+// the capability keeps what the new layout does not draw over); one row is
+// drawn over in place.
+void returnToPromptRow(EditLine* editor, std::size_t promptWidth)
+{
+    int columns = 0;
+    int rowsShown = 0;
+    std::FILE* out = nullptr;
+    if (boundLibedit->get(editor, EL_GETTC, "co", &columns, nullptr) != 0 ||
+        boundLibedit->get(editor, EL_GETTC, "li", &rowsShown, nullptr) != 0 ||
+        boundLibedit->get(editor, EL_GETFP, 1, &out) != 0 || columns <= 0 || rowsShown <= 0 || out == nullptr) {
+        return;
+    }
+    std::size_t cursor = 0;
+    const std::wstring line = wideLine(*boundLibedit->line(editor), cursor);
+    const EditorRows rows = editorRows(promptWidth, line, cursor, static_cast<std::size_t>(columns));
+    if (rows.last == 0) {
+        return;
+    }
+    // libedit keeps no more rows than the window has.
+    const std::size_t up = std::min(rows.cursor, static_cast<std::size_t>(rowsShown) - 1);
+    for (std::size_t i = 0; i < up; ++i) {
+        boundLibedit->set(editor, EL_ECHOTC, "up", nullptr);
+    }
+    std::fputc('\r', out);
+    boundLibedit->set(editor, EL_ECHOTC, "cd", nullptr);
+}
+
+// The window's new size taken, and the line drawn anew at the new width.
+void redrawResized(Editor& self, EditLine* editor)
+{
+    returnToPromptRow(editor, self.promptWidth());
+    tellWindowSize(*boundLibedit, editor);
+    self.fitPrompt(terminalWidth());
+    boundLibedit->set(editor, EL_REFRESH);
+}
+
 // libedit's reading of one character, with a change of the window's size
 // taken between two keys: libedit's own signal handler takes it at once and
 // leaves the cursor where the old width had it, and the next key typed is
 // then drawn past the end of its buffers (a crash). Here the line is drawn
-// anew at the new width before the key is handled.
+// anew at the new width before the key is handled, also when the change
+// came while the key was awaited: libedit has drawn nothing since.
 extern "C" int readCharacter(EditLine* editor, wchar_t* character)
 {
     Editor& self = editorOf(editor);
-    if (windowResized()) {
-        tellWindowSize(*boundLibedit, editor);
-        self.fitPrompt(terminalWidth());
-        boundLibedit->set(editor, EL_REFRESH);
-    }
     EditorInput& input = self.input();
     std::mbstate_t state{};
     bool begun = false;  // bytes of a character have come
     for (;;) {
+        if (windowResized()) {
+            redrawResized(self, editor);
+        }
         if (TerminalSignals::continuedInForeground()) {
             // Continued after a stop: the line is drawn again.
             boundLibedit->set(editor, EL_REFRESH);

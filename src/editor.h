@@ -28,6 +28,8 @@ public:
     // For libedit's callbacks, which are given only the EditLine.
     // The prompt to draw; libedit asks for it on every redraw.
     char* prompt() { return prompt_.data(); }
+    // The columns the prompt takes.
+    [[nodiscard]] std::size_t promptWidth() const { return row_.size(); }
     // The window is now `width` columns wide: the prompt is the row the
     // terminal has kept.
     void fitPrompt(std::size_t width);

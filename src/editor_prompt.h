@@ -28,3 +28,17 @@ void fitRow(std::string& row, std::size_t width);
 // The prompt that draws `row` (code page 866) again in place, in the
 // terminal's character set; empty for an empty row.
 std::string promptFor(const std::string& row);
+
+// Where libedit has put the line it drew after a prompt `promptWidth`
+// columns wide, in rows below the prompt's.
+struct EditorRows {
+    std::size_t cursor;  // the cursor's
+    std::size_t last;    // the line's end's
+};
+
+// `line` laid out as libedit lays it out in a window `width` columns wide
+// (0: unknown, no wrapping), the cursor before its character `cursor`: a
+// row full starts the next, a wide character that does not fit goes to the
+// next whole, a tab fills to the next stop of 8 and may wrap, a control
+// character shows as two (^X), another unprintable one as \U+ and its code.
+EditorRows editorRows(std::size_t promptWidth, std::wstring_view line, std::size_t cursor, std::size_t width);

@@ -4,6 +4,7 @@
 
 #include "editor_prompt.h"
 
+#include <clocale>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -73,5 +74,53 @@ INSTANTIATE_TEST_SUITE_P(EditorPrompt, FitRow,
                                          FitCase{"wider: kept as drawn", "abcd", 80, "abcd"},
                                          FitCase{"an unknown width: kept", "abcd", 0, "abcd"}),
                          [](const auto& row) { return testNameOf(row.param.name); });
+
+struct RowsCase {
+    const char* name;
+    std::size_t promptWidth;
+    std::wstring line;
+    std::size_t cursor;
+    std::size_t width;
+    std::size_t cursorRow;
+    std::size_t lastRow;
+};
+
+void PrintTo(const RowsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Wide and unprintable characters as a UTF-8 terminal has them.
+class EditorRowsOf : public testing::TestWithParam<RowsCase> {
+protected:
+    void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+TEST_P(EditorRowsOf, AreWhereLibeditDrawsTheLine)
+{
+    const RowsCase& c = GetParam();
+    const EditorRows rows = editorRows(c.promptWidth, c.line, c.cursor, c.width);
+    EXPECT_EQ(rows.cursor, c.cursorRow);
+    EXPECT_EQ(rows.last, c.lastRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorPrompt, EditorRowsOf,
+    testing::Values(RowsCase{"a line within its row", 4, L"abc", 3, 8, 0, 0},
+                    RowsCase{"a line that wraps, the cursor at its end", 4, L"abcdefgh", 8, 8, 1, 1},
+                    RowsCase{"a line that wraps, the cursor on the prompt's row", 4, L"abcdefgh", 2, 8, 0, 1},
+                    RowsCase{"a full row puts the cursor on the next", 4, L"abcd", 4, 8, 1, 1},
+                    RowsCase{"a prompt as wide as the window", 8, L"", 0, 8, 1, 1},
+                    RowsCase{"a row of its own for every width", 2, std::wstring(20, L'x'), 20, 8, 2, 2},
+                    RowsCase{"a tab fills to its stop, past the edge", 6, L"\tx", 1, 8, 1, 1},
+                    RowsCase{"a tab after a wrap stops at the next stop", 14, L"ab\tx", 3, 16, 1, 1},
+                    RowsCase{"a control character shows as two", 6, L"\x01x", 1, 8, 1, 1},
+                    RowsCase{"an unprintable character shows its code", 2, L"\x0378", 1, 8, 1, 1},
+                    RowsCase{"a wide character that does not fit goes to the next row", 7, L"\x4e00", 1, 8, 1, 1},
+                    RowsCase{"the cursor on such a character is where it goes", 7, L"\x4e00", 0, 8, 1, 1},
+                    RowsCase{"a wide character that just fits fills the row", 6, L"\x4e00", 0, 8, 0, 1},
+                    RowsCase{"an unknown width wraps nothing", 70, std::wstring(100, L'x'), 100, 0, 0, 0}),
+    [](const auto& row) { return testNameOf(row.param.name); });
 
 }  // namespace

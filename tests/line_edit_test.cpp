@@ -64,6 +64,10 @@ std::vector<Step> firstEdited(const std::string& edited, const std::string& plai
 
 const std::string longAnswer = "1 2 3 44444 55555 66666 77777 88888 99999 11111 22222 33333 44444";
 
+// After the first prompt's 32 columns, 108 columns in all: two rows at 80
+// columns, at 60 and at 100 too. The third number follows.
+const std::string wrappedAnswer = "1 2" + std::string(73, ' ');
+
 const std::vector<EditCase> editCases = {
     {"Left", firstEdited("1 3\x1b[D2 \r", "1 2 3\r"), u8"1 2 3"},
     {"Left in application mode", firstEdited("1 3\x1bOD2 \r", "1 2 3\r"), u8"1 2 3"},
@@ -183,6 +187,23 @@ const std::vector<EditCase> editCases = {
       {longAnswer.substr(2) + "\x01"
                               "1 \r",
        longAnswer + "\r", 100}},
+     u8"1 2 3"},
+    // The answer has wrapped onto a second row, the cursor there, when the
+    // window is resized: the line is drawn again from the prompt's row. The
+    // terminal keeps its rows as they were drawn, the editor lays the answer
+    // out again at the new width, so only an answer blank past its first
+    // row looks the same typed straight: there the blanks the two widths put
+    // apart are erased (wider) or more are typed (narrower), and the key
+    // after the resize lands in the same cell.
+    {"a wrapped answer, the window made wider",
+     {{wrappedAnswer, wrappedAnswer}, {" 3\r", std::string(20, '\x7f') + " 3\r", 100}, radius1, centre2, radius2},
+     u8"1 2 3"},
+    {"a wrapped answer, the window made narrower",
+     {{wrappedAnswer, wrappedAnswer},
+      {" 3\r", std::string(20, ' ') + " 3\r", 60},
+      {"1\r", "1\r", 80},
+      centre2,
+      radius2},
      u8"1 2 3"},
     {"UTF-8 letters",
      firstEdited("1 2 я\x7f"
@@ -384,6 +405,63 @@ std::string testNameUnderscorePerSign(const std::string& text)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, testing::ValuesIn(editCases),
+                         [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
+
+// An answer wrapped onto a second row at 80 columns when the window is
+// resized, the rest typed after: the line drawn again shows what the answer
+// typed straight in the resized window shows, each cell of the old layout
+// drawn over or cleared. (The terminal keeps the rows it had: typed
+// straight, only a window resized before the answer looks so, and the
+// screens before the resize are not alike.)
+struct RedrawCase {
+    const char* name;
+    std::vector<Step> edited;
+    std::vector<Step> straight;
+};
+
+void PrintTo(const RedrawCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// For the editor: the long answer, 97 columns after the prompt (17 on the
+// second row at 80 columns, more than the next prompt draws over; one row
+// at 100), typed at 80 columns and `more` keys after it; once the window is
+// `cols` wide, `rest` and the last number.
+std::vector<Step> wrappedThenResized(const std::string& more, const std::string& rest, unsigned short cols)
+{
+    return {
+        {"1 2 3\r", "1 2 3\r"}, radius1, {longAnswer + more, longAnswer + more}, {rest + " 1\r", rest + " 1\r", cols}};
+}
+
+// The same answer typed in the window made `cols` wide before it.
+std::vector<Step> typedResized(unsigned short cols)
+{
+    return {{"1 2 3\r", "1 2 3\r"}, radius1, {longAnswer + " 1\r", longAnswer + " 1\r", cols}};
+}
+
+class ALineWrappedWhenTheWindowIsResized : public testing::TestWithParam<RedrawCase> {};
+
+TEST_P(ALineWrappedWhenTheWindowIsResized, IsDrawnAgainAsTypedAtTheNewWidth)
+{
+    const RedrawCase& c = GetParam();
+    const Typed edited = run({c.name, c.edited, u8"1 2 3"}, true);
+    const Typed straight = run({c.name, c.straight, u8"1 2 3"}, false);
+    EXPECT_TRUE(edited.edited);
+    EXPECT_EQ(describe(edited.screen), describe(straight.screen));
+    EXPECT_EQ(firstCentreShown(edited.screen), "1 2 3");
+    EXPECT_EQ(edited.ending, "13");
+    EXPECT_EQ(straight.ending, "13");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ALineWrappedWhenTheWindowIsResized,
+                         testing::Values(RedrawCase{"wider", wrappedThenResized("", "", 100), typedResized(100)},
+                                         RedrawCase{"narrower", wrappedThenResized("", "", 60), typedResized(60)},
+                                         // The line goes on past the cursor's row.
+                                         RedrawCase{"wider, the cursor at the start",
+                                                    wrappedThenResized("\x01", "\x05", 100), typedResized(100)},
+                                         RedrawCase{"narrower, the cursor at the start",
+                                                    wrappedThenResized("\x01", "\x05", 60), typedResized(60)}),
                          [](const auto& row) { return testNameUnderscorePerSign(row.param.name); });
 
 // The sample run's: in the Russian UTF-8 locale, at a terminal of type

@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "posix_call.h"
 #include "signals_held_back.h"
 
 EditingMode::EditingMode(int terminal) : terminal_(terminal)
@@ -25,9 +24,7 @@ EditingMode::~EditingMode()
         const SignalsHeldBack heldBack{asynchronousSignals()};
         // The editor leaves its own idea of the user's mode on the terminal.
         // Pending input stays: answers typed ahead.
-        if (mayChangeMode(terminal_)) {
-            retryOnInterrupt([&] { return tcsetattr(terminal_, TCSADRAIN, &userMode()); });
-        }
+        putUserModeBack(terminal_, TCSADRAIN);
         signals_.reset();
     }
     // A stop held back comes now, by its default action, the user's mode on.

@@ -78,13 +78,9 @@ bool RawMode::restore()
         return true;
     }
     applied_ = false;
-    bool restored = true;
     const SignalsHeldBack heldBack{asynchronousSignals()};
-    // A job put in the background has had its mode put back when it was
-    // stopped, and the terminal now belongs to someone else.
-    if (mayChangeMode(terminal_)) {
-        restored = setMode(terminal_, userMode());
-    }
+    // TCSAFLUSH: what follows the key must not reach the shell.
+    const bool restored = putUserModeBack(terminal_, TCSAFLUSH);
     signals_.reset();
     return restored;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "posix_call.h"
 #include "signals_held_back.h"
 
 namespace {
@@ -204,6 +205,14 @@ bool mayChangeMode(int terminal)
     sigaction(SIGTTOU, nullptr, &ttou);
     sigprocmask(SIG_BLOCK, nullptr, &blocked);
     return ttou.sa_handler == SIG_DFL && sigismember(&blocked, SIGTTOU) == 0;
+}
+
+bool putUserModeBack(int terminal, int when)
+{
+    if (!mayChangeMode(terminal)) {
+        return true;
+    }
+    return retryOnInterrupt([&] { return tcsetattr(terminal, when, &savedUserMode); }) == 0;
 }
 
 const sigset_t& asynchronousSignals()

@@ -24,6 +24,12 @@ const termios& userMode();
 // has the terminal.
 bool mayChangeMode(int terminal);
 
+// Puts the user's mode back (`when` as tcsetattr takes it) where the mode
+// is the program's to change: a job put in the background has had it put
+// back as it stopped, and the terminal now belongs to someone else. False
+// if that failed.
+bool putUserModeBack(int terminal, int when);
+
 // The signals that may come at any time (all but the faults), which the
 // handlers keep out while they run; held back while the program changes the
 // mode or the handlers themselves.

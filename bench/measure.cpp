@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "../tests/pty_session.h"
+#include "pty_session.h"
 
 namespace {
 

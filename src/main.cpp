@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "console.h"
-#include "dialogue.h"
+#include "core/dialogue.h"
 
 int main()
 {

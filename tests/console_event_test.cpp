@@ -1,11 +1,11 @@
-#include "console_event.h"
+#include "windows/console_event.h"
 
 #include <array>
 #include <optional>
 
 #include <gtest/gtest.h>
 
-#include "cp866.h"
+#include "core/cp866.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cp866.h"
+#include "core/cp866.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // compile time, and a byte that breaks UTF-8 must stop the compilation
 // there, not become some character of the code page.
 
-#include "cp866.h"
+#include "core/cp866.h"
 
 #ifdef MALFORMED
 constexpr auto text = cp866::text(u8"\xD0\x41");  // a lead byte, and no continuation byte after it

@@ -1,4 +1,4 @@
-#include "dialogue.h"
+#include "core/dialogue.h"
 
 #include <array>
 #include <sstream>

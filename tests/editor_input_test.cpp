@@ -2,7 +2,7 @@
 // dropped whole, wherever their sequence ends, the others as libedit binds
 // them.
 
-#include "editor_input.h"
+#include "posix/editor/editor_input.h"
 
 #include <array>
 #include <cctype>

@@ -2,7 +2,7 @@
 // terminal that does not reflow shows before the cursor after the texts,
 // and after the window is resized.
 
-#include "editor_prompt.h"
+#include "posix/editor/editor_prompt.h"
 
 #include <clocale>
 #include <cstddef>

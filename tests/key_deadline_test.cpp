@@ -1,4 +1,4 @@
-#include "key_deadline.h"
+#include "posix/key_deadline.h"
 
 #include <array>
 #include <chrono>

@@ -20,7 +20,7 @@
 #include <vector>
 #endif
 
-#include "key_decoder.h"
+#include "posix/key_decoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sphere.h"
+#include "core/sphere.h"
 
 #include <array>
 #include <bit>

@@ -1,0 +1,304 @@
+#include "posix/editor/editor.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <unistd.h>
+
+#include "posix/editor/editor_prompt.h"
+#include "posix/editor/editor_window.h"
+#include "posix/signals_held_back.h"
+#include "posix/terminal_charset.h"
+
+namespace {
+
+// The functions of the open editor, for libedit's callbacks, which get only
+// the EditLine; through them, the Editor (libedit's client data).
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the callbacks have no other way to them
+const Libedit* boundLibedit = nullptr;
+
+Editor& editorOf(EditLine* editor)
+{
+    void* data = nullptr;
+    boundLibedit->get(editor, EL_CLIENTDATA, &data);
+    return *static_cast<Editor*>(data);
+}
+
+extern "C" char* promptOf(EditLine* editor)
+{
+    return editorOf(editor).prompt();
+}
+
+// Ctrl+D: end of input on an empty line, as the terminal has it; elsewhere
+// the character under the cursor goes. libedit's own binding would write
+// "^D" before ending.
+extern "C" unsigned char endOrDelete(EditLine* editor, int /*key*/)
+{
+    const LineInfo* line = boundLibedit->line(editor);
+    if (line->buffer == line->lastchar) {
+        return CC_EOF;
+    }
+    if (line->cursor == line->lastchar) {
+        return CC_ERROR;
+    }
+    boundLibedit->cursor(editor, 1);
+    boundLibedit->deleteString(editor, 1);
+    return CC_REFRESH;
+}
+
+// The line as libedit holds it, in wide characters, and the index of the
+// one the cursor is before.
+std::wstring wideLine(const LineInfo& line, std::size_t& cursor)
+{
+    std::wstring text;
+    std::mbstate_t state{};
+    cursor = 0;
+    const char* at = line.buffer;
+    while (at < line.lastchar) {
+        if (at <= line.cursor) {
+            cursor = text.size();
+        }
+        wchar_t c = L'\0';
+        const auto left = static_cast<std::size_t>(line.lastchar - at);
+        std::size_t size = std::mbrtowc(&c, at, left, &state);
+        if (size == 0) {
+            size = 1;  // a NUL put in with Ctrl+V: libedit shows it as ^@
+        } else if (size > left) {
+            break;  // libedit encodes its own characters: not met
+        }
+        text += c;
+        at += size;
+    }
+    if (line.cursor >= line.lastchar) {
+        cursor = text.size();
+    }
+    return text;
+}
+
+// The terminal keeps the rows the line was drawn on at the old width, and
+// EL_REFRESH draws the line again from where libedit then believes the
+// cursor is: the start of the prompt's row, with nothing below. The cursor
+// goes there first, up the rows libedit had put it below the prompt's, and
+// a line drawn on more than one row is cleared (a terminal type without
+// the capability keeps what the new layout does not draw over); one row is
+// drawn over in place.
+void returnToPromptRow(EditLine* editor, std::size_t promptWidth)
+{
+    int columns = 0;
+    int rowsShown = 0;
+    std::FILE* out = nullptr;
+    if (boundLibedit->get(editor, EL_GETTC, "co", &columns, nullptr) != 0 ||
+        boundLibedit->get(editor, EL_GETTC, "li", &rowsShown, nullptr) != 0 ||
+        boundLibedit->get(editor, EL_GETFP, 1, &out) != 0 || columns <= 0 || rowsShown <= 0 || out == nullptr) {
+        return;
+    }
+    std::size_t cursor = 0;
+    const std::wstring line = wideLine(*boundLibedit->line(editor), cursor);
+    const EditorRows rows = editorRows(promptWidth, line, cursor, static_cast<std::size_t>(columns));
+    if (rows.last == 0) {
+        return;
+    }
+    // libedit keeps no more rows than the window has.
+    const std::size_t up = std::min(rows.cursor, static_cast<std::size_t>(rowsShown) - 1);
+    for (std::size_t i = 0; i < up; ++i) {
+        boundLibedit->set(editor, EL_ECHOTC, "up", nullptr);
+    }
+    std::fputc('\r', out);
+    boundLibedit->set(editor, EL_ECHOTC, "cd", nullptr);
+}
+
+// The window's new size taken, and the line drawn anew at the new width.
+void redrawResized(Editor& self, EditLine* editor)
+{
+    returnToPromptRow(editor, self.promptWidth());
+    tellWindowSize(*boundLibedit, editor);
+    self.fitPrompt(terminalWidth());
+    boundLibedit->set(editor, EL_REFRESH);
+}
+
+// libedit's reading of one character, with a change of the window's size
+// taken between two keys: libedit's own signal handler takes it at once and
+// leaves the cursor where the old width had it, and the next key typed is
+// then drawn past the end of its buffers (a crash). Here the line is drawn
+// anew at the new width before the key is handled, also when the change
+// came while the key was awaited: libedit has drawn nothing since.
+extern "C" int readCharacter(EditLine* editor, wchar_t* character)
+{
+    Editor& self = editorOf(editor);
+    EditorInput& input = self.input();
+    std::mbstate_t state{};
+    bool begun = false;  // bytes of a character have come
+    for (;;) {
+        if (windowResized()) {
+            redrawResized(self, editor);
+        }
+        if (TerminalSignals::continuedInForeground()) {
+            // Continued after a stop: the line is drawn again.
+            boundLibedit->set(editor, EL_REFRESH);
+        }
+        char byte = 0;
+        if (!takeForEditor(input, byte)) {
+            const ssize_t got = self.lineMode().readByte(byte);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                *character = L'\0';
+                return got == 0 ? 0 : -1;
+            }
+            feedTyped(input, static_cast<unsigned char>(byte));
+            continue;
+        }
+        std::size_t size = std::mbrtowc(character, &byte, 1, &state);
+        if (size == static_cast<std::size_t>(-1) && begun) {
+            // The byte cannot go on the character begun: that one is
+            // dropped, and this byte starts the next.
+            state = {};
+            size = std::mbrtowc(character, &byte, 1, &state);
+        }
+        begun = size == static_cast<std::size_t>(-2);
+        if (begun) {
+            continue;  // more bytes of one character follow
+        }
+        if (size == static_cast<std::size_t>(-1)) {
+            state = {};  // a byte that starts no character is dropped
+            continue;
+        }
+        return 1;
+    }
+}
+
+// libedit's redraw by inserting and deleting characters garbles an answer
+// that wraps (it clears the next row, then redraws only part of it); without
+// these capabilities it writes the changed cells over, which is always right.
+constexpr std::array<std::array<char, 3>, 8> insertAndDelete = {
+    {{"IC"}, {"ic"}, {"im"}, {"ei"}, {"DC"}, {"dc"}, {"dm"}, {"ed"}}};
+
+}  // namespace
+
+void Editor::CloseFile::operator()(std::FILE* file) const
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the unique_ptr this deletes for owns the stream
+    std::fclose(file);
+}
+
+bool Editor::open()
+{
+    // libedit decodes the prompt and the typing by LC_CTYPE, in the
+    // character set the texts are written in.
+    if (!loadLibedit(lib_) || !selectTerminalCharsetForCtype()) {
+        return false;
+    }
+    // libedit tells of a terminal type it does not know on this stream.
+    silence_ = File{std::fopen("/dev/null", "w")};
+    if (silence_ == nullptr) {
+        return false;
+    }
+    {
+        // libedit puts its own idea of the user's mode on the terminal at
+        // once; the user's own is saved before and put back after.
+        const EditingMode mode{STDIN_FILENO};
+        if (!mode.owned()) {
+            return false;
+        }
+        editor_ = lib_.init("sphere", stdin, stdout, silence_.get());
+    }
+    // Without the cursor-up capability (an unknown terminal type makes
+    // libedit take the dumb terminal's) it cannot redraw a line that wraps:
+    // the terminal's own line input does better.
+    char* cursorUp = nullptr;
+    if (editor_ == nullptr || lib_.get(editor_, EL_GETTC, "up", &cursorUp, nullptr) != 0 || cursorUp == nullptr ||
+        *cursorUp == '\0') {
+        return false;
+    }
+    history_ = lib_.historyInit();
+    if (history_ == nullptr) {
+        return false;
+    }
+    HistEvent event{};
+    lib_.historyOf(history_, &event, H_SETSIZE, 100);
+    lib_.historyOf(history_, &event, H_SETUNIQUE, 1);
+    boundLibedit = &lib_;
+    lib_.set(editor_, EL_CLIENTDATA, static_cast<void*>(this));
+    lib_.set(editor_, EL_EDITOR, "emacs");
+    // The program's own handlers take the signals: libedit's would put its
+    // own idea of the user's mode back, only once per line, and end or stop
+    // the whole process group.
+    lib_.set(editor_, EL_SIGNAL, 0);
+    lib_.set(editor_, EL_GETCFN, readCharacter);
+    lib_.set(editor_, EL_PROMPT_ESC, promptOf, literalMark);
+    lib_.set(editor_, EL_HIST, lib_.historyOf, history_);
+    lib_.set(editor_, EL_ADDFN, "sphere-end-or-delete", "End of input, or delete a character", endOrDelete);
+    for (const auto& capability : insertAndDelete) {
+        lib_.set(editor_, EL_SETTC, capability.data(), "", nullptr);
+    }
+    for (const auto& [keys, function] : editorBindings) {
+        lib_.set(editor_, EL_BIND, keys.data(), function.data(), nullptr);
+    }
+    return true;
+}
+
+Editor::~Editor()
+{
+    if (history_ != nullptr) {
+        lib_.historyEnd(history_);
+    }
+    if (editor_ != nullptr) {
+        // The terminal has the user's mode; el_end would set its own copy of
+        // it again, dropping input, and from the background stop the
+        // program or change a terminal it does not own.
+        lib_.set(editor_, EL_EDITMODE, 0);
+        lib_.end(editor_);
+    }
+}
+
+bool Editor::editLine(std::string& line, const std::string& row, const std::string& prompt)
+{
+    int count = 0;
+    const char* text = nullptr;
+    row_ = row;
+    prompt_ = prompt;
+    {
+        const SignalsHeldBack heldBack{windowSizeSignal()};
+        // libedit takes the window's size itself as the line starts.
+        static_cast<void>(windowResized());
+        // Ends with the user's mode put back.
+        EditingMode mode{STDIN_FILENO};
+        mode_ = &mode;
+        do {
+            text = lib_.gets(editor_, &count);
+        } while (text == nullptr && count < 0 && errno == EINTR);
+        mode_ = nullptr;
+    }
+    row_.clear();
+    prompt_.clear();
+    if (text == nullptr || count <= 0) {
+        return false;
+    }
+    line.assign(text, static_cast<std::size_t>(count));
+    remember(line);
+    return true;
+}
+
+void Editor::fitPrompt(std::size_t width)
+{
+    const std::size_t before = row_.size();
+    fitRow(row_, width);
+    if (row_.size() != before) {
+        prompt_ = promptFor(row_);
+    }
+}
+
+void Editor::remember(std::string line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    if (line.find_first_not_of(" \t") != std::string::npos) {
+        HistEvent event{};
+        lib_.historyOf(history_, &event, H_ENTER, line.c_str());
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "posix/editor/editing_mode.h"
+#include "posix/editor/editor_input.h"
+#include "posix/editor/libedit.h"
+
+// One answer at a time read through libedit, with the program's own
+// bindings, history, reading of the keys and signals.
+class Editor {
+public:
+    Editor() = default;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+    ~Editor();
+
+    // False if libedit is missing or cannot work this terminal.
+    bool open();
+
+    // One line, its line break included, read after `row` (the cells before
+    // the cursor, code page 866), which `prompt` draws; false at the end of
+    // input.
+    bool editLine(std::string& line, const std::string& row, const std::string& prompt);
+
+    // For libedit's callbacks, which are given only the EditLine.
+    // The prompt to draw; libedit asks for it on every redraw.
+    char* prompt() { return prompt_.data(); }
+    // The columns the prompt takes.
+    [[nodiscard]] std::size_t promptWidth() const { return row_.size(); }
+    // The window is now `width` columns wide: the prompt is the row the
+    // terminal has kept.
+    void fitPrompt(std::size_t width);
+    // The keys typed on their way to libedit.
+    EditorInput& input() { return input_; }
+    // The terminal's signals and mode while the line is read.
+    EditingMode& lineMode() { return *mode_; }
+
+private:
+    void remember(std::string line);
+
+    struct CloseFile {
+        void operator()(std::FILE* file) const;
+    };
+    using File = std::unique_ptr<std::FILE, CloseFile>;
+
+    Libedit lib_{};
+    File silence_;
+    EditLine* editor_ = nullptr;
+    History* history_ = nullptr;
+    EditingMode* mode_ = nullptr;  // while a line is read
+    std::string row_;              // the cells before the cursor as the line is read
+    std::string prompt_;           // that draws them
+    EditorInput input_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "posix/key_decoder.h"
+
+// What the line editor is given of the bytes typed. The keys that mean
+// nothing in an answer (Insert, Page Up and Down, the function keys, the
+// cursor and editing keys with Shift, Alt or Ctrl, any other sequence) are
+// dropped whole, where the key decoder's grammar says they end: unbound,
+// libedit would put the tail of their sequence into the line, and binding
+// some 200 of them to nothing, one by one, cost more than loading libedit
+// and starting it. The keys kept come in the form libedit binds by itself,
+// and an Escape before a digit or a minus sign goes (libedit would make it a
+// repeat count, and the digit or the sign would be lost).
+
+struct EditorInput {
+    KeyDecoder decoder{};
+    bool inSequence = false;
+    std::array<char, 8> sequence{};  // its first bytes, the introducer included
+    std::size_t sequenceLength = 0;  // all its bytes, stored or not
+    std::array<char, 8> ready{};     // for the editor, in order
+    std::size_t readyFirst = 0;
+    std::size_t readyCount = 0;
+};
+
+// One byte as it was typed; only once takeForEditor() has nothing left.
+void feedTyped(EditorInput& input, unsigned char byte);
+
+// The next byte for the editor; false if the bytes typed so far give none.
+bool takeForEditor(EditorInput& input, char& byte);
+
+// The keys the program binds itself: sequence, then libedit's function.
+// Character arrays rather than pointers: no relocation at start-up.
+struct EditorBinding {
+    std::array<char, 8> keys;
+    std::array<char, 24> function;
+};
+inline constexpr std::array<EditorBinding, 6> editorBindings = {{
+    // A tab separates numbers as a space does; libedit would complete instead.
+    {{"^I"}, {"ed-insert"}},
+    {{"\033[3~"}, {"ed-delete-next-char"}},
+    {{"^W"}, {"ed-delete-prev-word"}},
+    {{"^H"}, {"em-delete-prev-char"}},
+    {{"^?"}, {"em-delete-prev-char"}},
+    {{"^D"}, {"sphere-end-or-delete"}},
+}};

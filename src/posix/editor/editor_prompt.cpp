@@ -1,0 +1,138 @@
+#include "posix/editor/editor_prompt.h"
+
+#include <cwctype>
+#include <cwchar>
+
+#include "posix/terminal_charset.h"
+
+namespace {
+
+// The columns a printable character takes.
+std::size_t cellsOf(wchar_t c)
+{
+    const int columns = ::wcwidth(c);  // POSIX, in glibc's wchar.h
+    return columns > 0 ? static_cast<std::size_t>(columns) : 0;
+}
+
+// libedit's drawing position while it lays out a line.
+struct Layout {
+    std::size_t width = 0;  // 0: no wrapping
+    std::size_t row = 0;
+    std::size_t column = 0;
+
+    // Whether `columns` more cells fit on the row.
+    [[nodiscard]] bool fits(std::size_t columns) const { return width == 0 || column + columns <= width; }
+
+    void put(std::size_t columns)
+    {
+        column += columns;
+        if (width > 0 && column >= width) {
+            ++row;
+            column = 0;
+        }
+    }
+
+    void add(wchar_t c)
+    {
+        if (c == L'\t') {
+            do {
+                put(1);
+            } while (column % 8 != 0);
+            return;
+        }
+        if (c == L'\n') {
+            ++row;
+            column = 0;
+            return;
+        }
+        if (c < 0x100 && std::iswcntrl(static_cast<wint_t>(c)) != 0) {
+            put(1);  // ^
+            put(1);
+            return;
+        }
+        if (std::iswprint(static_cast<wint_t>(c)) == 0) {
+            const std::size_t shown = c > 0xffff ? 8 : 7;  // \U+ and 5 or 4 hex digits
+            for (std::size_t i = 0; i < shown; ++i) {
+                put(1);
+            }
+            return;
+        }
+        const std::size_t cells = cellsOf(c);
+        while (!fits(cells)) {
+            put(1);
+        }
+        put(cells);
+    }
+};
+
+}  // namespace
+
+std::string rowBeforeCursor(std::string_view text, std::size_t width)
+{
+    std::string row;
+    bool wrapPending = false;  // the last column is written, the cursor waits on it
+    for (const char c : text) {
+        if (c == '\t') {
+            std::size_t stop = (row.size() / 8 + 1) * 8;
+            if (width > 0 && stop > width - 1) {
+                stop = width - 1;  // a tab never wraps
+            }
+            if (!wrapPending && stop > row.size()) {
+                row.append(stop - row.size(), ' ');
+            }
+            continue;
+        }
+        if (wrapPending) {
+            row.clear();
+        }
+        row += c;
+        wrapPending = width > 0 && row.size() == width;
+    }
+    return row;
+}
+
+void fitRow(std::string& row, std::size_t width)
+{
+    if (width > 0 && row.size() >= width) {
+        row.resize(width - 1);
+    }
+}
+
+std::string promptFor(const std::string& row)
+{
+    if (row.empty()) {
+        return {};
+    }
+    std::string text = {literalMark, '\r', literalMark};
+    const auto& output = terminalOutputEncoding();
+    for (const char& c : row) {
+        text += inTerminalCharset(c, output);
+    }
+    return text;
+}
+
+EditorRows editorRows(std::size_t promptWidth, std::wstring_view line, std::size_t cursor, std::size_t width)
+{
+    Layout layout{width};
+    for (std::size_t i = 0; i < promptWidth; ++i) {
+        layout.put(1);
+    }
+    EditorRows rows{0, 0};
+    bool cursorSet = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (i == cursor) {
+            rows.cursor = layout.row;
+            // On a wide character that does not fit, the cursor is where it goes.
+            if (cellsOf(line[i]) > 1 && !layout.fits(cellsOf(line[i]))) {
+                ++rows.cursor;
+            }
+            cursorSet = true;
+        }
+        layout.add(line[i]);
+    }
+    rows.last = layout.row;
+    if (!cursorSet) {
+        rows.cursor = layout.row;
+    }
+    return rows;
+}

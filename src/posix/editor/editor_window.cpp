@@ -1,0 +1,68 @@
+#include "posix/editor/editor_window.h"
+
+#include <algorithm>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+// libedit keeps two buffers of rows × columns characters for the screen and
+// clears them whenever the size changes: a window that claims 10000 × 10000
+// would cost it 700 MB. No screen is larger than this.
+constexpr unsigned short mostRows = 1000;
+constexpr unsigned short mostColumns = 4000;
+
+// The window's size; 0 × 0 if it cannot be told.
+winsize windowSize()
+{
+    winsize size{};
+    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
+    return size;
+}
+
+}  // namespace
+
+std::size_t terminalWidth()
+{
+    winsize size{};
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+bool windowFits()
+{
+    const winsize size = windowSize();
+    return size.ws_row <= mostRows && size.ws_col <= mostColumns;
+}
+
+void tellWindowSize(const Libedit& lib, EditLine* editor)
+{
+    if (windowFits()) {
+        lib.resize(editor);
+        return;
+    }
+    const winsize size = windowSize();
+    const auto rows = std::to_string(std::min(size.ws_row, mostRows));
+    const auto columns = std::to_string(std::min(size.ws_col, mostColumns));
+    lib.set(editor, EL_SETTC, "li", rows.c_str(), nullptr);
+    lib.set(editor, EL_SETTC, "co", columns.c_str(), nullptr);
+}
+
+sigset_t windowSizeSignal()
+{
+    sigset_t winch;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    return winch;
+}
+
+bool windowResized()
+{
+    sigset_t pending;
+    if (sigpending(&pending) != 0 || sigismember(&pending, SIGWINCH) != 1) {
+        return false;
+    }
+    const sigset_t winch = windowSizeSignal();
+    const timespec now{};
+    return sigtimedwait(&winch, nullptr, &now) == SIGWINCH;
+}

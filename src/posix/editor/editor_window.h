@@ -1,0 +1,26 @@
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+
+#include "posix/editor/libedit.h"
+
+// The window an answer is edited in, as libedit is told of it.
+
+// The window's width in columns; 0 if it cannot be told.
+std::size_t terminalWidth();
+
+// Whether the window is no larger than any screen. libedit takes the size
+// itself as each line starts, so a line is edited only in such a window.
+bool windowFits();
+
+// The window's new size for the editor, no larger than any screen.
+void tellWindowSize(const Libedit& lib, EditLine* editor);
+
+// The signal that says the window's size changed: held back while a line is
+// read, so that the change is taken between two keys.
+sigset_t windowSizeSignal();
+
+// Whether the window's size changed since last asked; takes the signal that
+// says so.
+bool windowResized();

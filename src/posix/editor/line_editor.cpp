@@ -1,0 +1,114 @@
+#include "posix/editor/line_editor.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <streambuf>
+#include <string>
+#include <unistd.h>
+
+#include "posix/editor/editor.h"
+#include "posix/editor/editor_prompt.h"
+#include "posix/editor/editor_window.h"
+#include "posix/posix_call.h"
+#include "posix/terminal_writer.h"
+
+namespace {
+
+// Whether libedit can decode `text` in the chosen character set; if it
+// cannot, it must not be given it.
+bool decodes(const std::string& text)
+{
+    return std::mbstowcs(nullptr, text.c_str(), 0) != static_cast<std::size_t>(-1);
+}
+
+// Bytes as the terminal's own line input hands them over.
+bool readPlainly(std::string& line)
+{
+    line.resize(4096);
+    const ssize_t got = retryOnInterrupt([&] { return ::read(STDIN_FILENO, line.data(), line.size()); });
+    line.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return got > 0;
+}
+
+// The editor changes the terminal's mode, which only the terminal's
+// foreground job may do; in the background the line is read plainly, and
+// the terminal stops the program until it is brought to the foreground.
+bool inputInForeground()
+{
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// Sits under std::cin while it lives; each line it hands on is one read
+// through the editor, or plainly where the editor cannot be had.
+class EditedInput final : public std::streambuf {
+public:
+    EditedInput() : previous_(std::cin.rdbuf(this))
+    {
+        // The row the cursor stands on is the prompt of each answer.
+        keepTextSinceLineBreak();
+    }
+    EditedInput(const EditedInput&) = delete;
+    EditedInput& operator=(const EditedInput&) = delete;
+
+    ~EditedInput() override { std::cin.rdbuf(previous_); }
+
+protected:
+    int_type underflow() override
+    {
+        if (!readLine()) {
+            return traits_type::eof();
+        }
+        setg(line_.data(), line_.data(), line_.data() + line_.size());
+        return traits_type::to_int_type(line_.front());
+    }
+
+private:
+    bool readLine()
+    {
+        // Taken, as the line break typed will put the cursor at the start
+        // of a row. A row cut by a narrower window is a part of this one,
+        // and decodes if this one does.
+        const std::string row = rowBeforeCursor(takeTextSinceLineBreak(), terminalWidth());
+        const std::string prompt = promptFor(row);
+        return editable() && decodes(prompt) ? editor_.editLine(line_, row, prompt) : readPlainly(line_);
+    }
+
+    // Opens the editor the first time it may be used: libedit changes the
+    // terminal's mode as soon as it is opened.
+    bool editable()
+    {
+        if (!inputInForeground() || !windowFits()) {
+            return false;
+        }
+        if (!tried_) {
+            tried_ = true;
+            usable_ = editor_.open();
+        }
+        return usable_;
+    }
+
+    Editor editor_;
+    bool tried_ = false;
+    bool usable_ = false;
+    std::string line_;
+    std::streambuf* previous_;
+};
+
+bool editingMakesSense()
+{
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
+        return false;
+    }
+    const char* terminal = std::getenv("TERM");
+    return terminal != nullptr && *terminal != '\0' && std::strcmp(terminal, "dumb") != 0;
+}
+
+}  // namespace
+
+void prepareLineEditing()
+{
+    if (editingMakesSense()) {
+        static EditedInput input;
+    }
+}

@@ -1,0 +1,257 @@
+#include "posix/terminal_signals.h"
+
+#include <array>
+#include <cassert>
+#include <cerrno>
+#include <cstddef>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "posix/posix_call.h"
+#include "posix/signals_held_back.h"
+
+namespace {
+
+// What the signal handlers need, set before they are installed.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal handler can reach only plain globals
+int ownedTerminal = -1;
+termios savedUserMode{};
+dev_t userTerminal = 0;  // the terminal device whose mode savedUserMode is
+bool userModeSaved = false;
+termios modeOnContinue{};  // raw for the key wait, the editor's while editing
+bool modeOnContinueKnown = false;
+volatile std::sig_atomic_t continuedInForegroundSeen = 0;
+bool signalsOwned = false;  // a TerminalSignals lives
+
+std::array<struct sigaction, NSIG> previousActions{};
+std::array<bool, NSIG> caught{};
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// Every signal whose default action ends the process, the faults included.
+// SIGKILL cannot be caught; the real-time ones come from the C library.
+constexpr std::array endingSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef __linux__
+    SIGIO,   SIGPWR,  SIGSTKFLT,
+#endif
+};
+
+// The faults are not among them: one raised while blocked would end the
+// process at once.
+sigset_t collectAsynchronousSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : endingSignals) {
+        if (s != SIGSEGV && s != SIGBUS && s != SIGFPE && s != SIGILL && s != SIGTRAP && s != SIGSYS) {
+            sigaddset(&set, s);
+        }
+    }
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+        sigaddset(&set, s);
+    }
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    return set;
+}
+
+// Made once, before any handler is installed, so that a handler can install
+// one again with nothing but sigaction.
+const sigset_t theAsynchronousSignals = collectAsynchronousSignals();
+
+bool inForeground(int terminal)
+{
+    return tcgetpgrp(terminal) == getpgrp();
+}
+
+// For the handlers: changes the mode (and drops pending input if asked) only
+// from the foreground, and never stops the process for it. Only
+// async-signal-safe calls. Whether the process is in the foreground.
+bool setModeQuietly(const termios* mode, bool dropInput)
+{
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    const bool foreground = inForeground(ownedTerminal);
+    if (foreground) {
+        if (mode != nullptr) {
+            tcsetattr(ownedTerminal, TCSANOW, mode);
+        }
+        if (dropInput) {
+            tcflush(ownedTerminal, TCIFLUSH);
+        }
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return foreground;
+}
+
+void install(int signalNumber, void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    action.sa_mask = theAsynchronousSignals;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+extern "C" void restoreAndDie(int signalNumber)
+{
+    setModeQuietly(&savedUserMode, true);
+    // SA_RESETHAND has made the action the default one again; the signal is
+    // delivered anew as soon as the handler returns (a fault, by the same
+    // instruction once more).
+    raise(signalNumber);
+}
+
+extern "C" void restoreAndStop(int /*signalNumber*/)
+{
+    const int savedErrno = errno;
+    setModeQuietly(&savedUserMode, false);
+    // Stopped by the signal's default action, as if never caught: the
+    // program alone, not its process group (a script that started it may
+    // already be stopped, and continued with it).
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    // Continued: SIGCONT's handler puts the program's mode back.
+    install(SIGTSTP, restoreAndStop, 0);
+    errno = savedErrno;
+}
+
+extern "C" void modeAgain(int /*signalNumber*/)
+{
+    const int savedErrno = errno;
+    // In the background the terminal is someone else's; the program goes on
+    // and the kernel stops it if it reads before `fg`.
+    if (setModeQuietly(modeOnContinueKnown ? &modeOnContinue : nullptr, false)) {
+        continuedInForegroundSeen = 1;
+    }
+    errno = savedErrno;
+}
+
+// A signal the parent chose to ignore stays ignored.
+void catchUnlessIgnored(int signalNumber, void (*handler)(int), int flags)
+{
+    auto& previous = previousActions[static_cast<std::size_t>(signalNumber)];
+    sigaction(signalNumber, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) {
+        return;
+    }
+    caught[static_cast<std::size_t>(signalNumber)] = true;
+    install(signalNumber, handler, flags);
+}
+
+void catchSignals()
+{
+    for (const int s : endingSignals) {
+        catchUnlessIgnored(s, restoreAndDie, static_cast<int>(SA_RESETHAND));
+    }
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+        catchUnlessIgnored(s, restoreAndDie, static_cast<int>(SA_RESETHAND));
+    }
+    catchUnlessIgnored(SIGTSTP, restoreAndStop, 0);
+    catchUnlessIgnored(SIGCONT, modeAgain, 0);
+}
+
+void releaseSignals()
+{
+    for (std::size_t s = 0; s < caught.size(); ++s) {
+        if (caught[s]) {
+            sigaction(static_cast<int>(s), &previousActions[s], nullptr);
+            caught[s] = false;
+        }
+    }
+}
+
+}  // namespace
+
+bool saveUserMode(int terminal)
+{
+    struct stat device {};
+    if (fstat(terminal, &device) != 0) {
+        return false;
+    }
+    if (userModeSaved && device.st_rdev == userTerminal) {
+        return true;
+    }
+    termios mode{};
+    if (tcgetattr(terminal, &mode) != 0) {
+        return false;
+    }
+    savedUserMode = mode;
+    userTerminal = device.st_rdev;
+    userModeSaved = true;
+    return true;
+}
+
+const termios& userMode()
+{
+    return savedUserMode;
+}
+
+bool mayChangeMode(int terminal)
+{
+    if (inForeground(terminal)) {
+        return true;
+    }
+    struct sigaction ttou {};
+    sigset_t blocked;
+    sigaction(SIGTTOU, nullptr, &ttou);
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    return ttou.sa_handler == SIG_DFL && sigismember(&blocked, SIGTTOU) == 0;
+}
+
+bool putUserModeBack(int terminal, int when)
+{
+    if (!mayChangeMode(terminal)) {
+        return true;
+    }
+    return retryOnInterrupt([&] { return tcsetattr(terminal, when, &savedUserMode); }) == 0;
+}
+
+const sigset_t& asynchronousSignals()
+{
+    return theAsynchronousSignals;
+}
+
+TerminalSignals::TerminalSignals(int terminal)
+{
+    assert(userModeSaved && !signalsOwned);
+    const SignalsHeldBack heldBack{theAsynchronousSignals};
+    signalsOwned = true;
+    ownedTerminal = terminal;
+    modeOnContinueKnown = false;
+    continuedInForegroundSeen = 0;
+    catchSignals();
+}
+
+TerminalSignals::~TerminalSignals()
+{
+    const SignalsHeldBack heldBack{theAsynchronousSignals};
+    releaseSignals();
+    signalsOwned = false;
+}
+
+void TerminalSignals::continueWith(const termios& mode)
+{
+    modeOnContinue = mode;
+    modeOnContinueKnown = true;
+}
+
+bool TerminalSignals::continuedInForeground()
+{
+    const bool continued = continuedInForegroundSeen != 0;
+    continuedInForegroundSeen = 0;
+    return continued;
+}
+
+bool TerminalSignals::continuePending()
+{
+    return continuedInForegroundSeen != 0;
+}

@@ -38,6 +38,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "terminal_mode.h"
+
 namespace {
 
 constexpr int commandFd = 3;
@@ -60,12 +62,6 @@ void report(const std::string& line)
     if (write(reportFd, text.data(), text.size()) < 0) {
         std::perror("report");
     }
-}
-
-bool sameMode(const termios& a, const termios& b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::ranges::equal(a.c_cc, b.c_cc);
 }
 
 [[noreturn]] void runJob(const Options& options)

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr unsigned char escape = 0x1B;
-
 using cp866::unmappable;
 
 // The code of the character that `count` bytes (at least one) begin,
@@ -63,9 +61,9 @@ std::optional<int> feedAfterEscape(KeyDecoder& decoder, unsigned char byte)
         return std::nullopt;
     }
     if (decoder.stage == KeyDecoder::Stage::doubleEscape) {
-        return escape;
+        return escapeByte;
     }
-    if (byte == escape) {
+    if (byte == escapeByte) {
         decoder.stage = KeyDecoder::Stage::doubleEscape;
         return std::nullopt;
     }
@@ -99,7 +97,7 @@ std::optional<int> feedByte(KeyDecoder& decoder, unsigned char byte)
 {
     switch (decoder.stage) {
     case KeyDecoder::Stage::start:
-        if (byte == escape) {
+        if (byte == escapeByte) {
             decoder.stage = KeyDecoder::Stage::escape;
             return std::nullopt;
         }
@@ -126,7 +124,7 @@ std::optional<int> endKey(const KeyDecoder& decoder)
         return std::nullopt;
     case KeyDecoder::Stage::escape:
     case KeyDecoder::Stage::doubleEscape:
-        return escape;
+        return escapeByte;
     case KeyDecoder::Stage::csi:
         // Alt+[ alone, or a sequence cut short.
         return decoder.sequenceLength == 0 ? '[' : 0;

@@ -14,6 +14,10 @@
 // std::nullopt. A character's bytes are decoded as `decoding` says (UTF-8
 // unless set).
 
+// The byte that starts every sequence a terminal sends for a key, and is the
+// Escape key alone.
+inline constexpr unsigned char escapeByte = 0x1B;
+
 struct KeyDecoder {
     enum class Stage : unsigned char { start, escape, doubleEscape, csi, linuxFunction, ss3, text };
 

@@ -60,11 +60,6 @@ sigset_t collectAsynchronousSignals()
 // one again with nothing but sigaction.
 const sigset_t theAsynchronousSignals = collectAsynchronousSignals();
 
-bool inForeground(int terminal)
-{
-    return tcgetpgrp(terminal) == getpgrp();
-}
-
 // For the handlers: changes the mode (and drops pending input if asked) only
 // from the foreground, and never stops the process for it. Only
 // async-signal-safe calls. Whether the process is in the foreground.
@@ -170,6 +165,11 @@ void releaseSignals()
 }
 
 }  // namespace
+
+bool inForeground(int terminal)
+{
+    return tcgetpgrp(terminal) == getpgrp();
+}
 
 bool saveUserMode(int terminal)
 {

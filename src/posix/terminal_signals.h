@@ -17,6 +17,10 @@ bool saveUserMode(int terminal);
 // The mode saveUserMode() saved.
 const termios& userMode();
 
+// Whether the program's process group is the terminal's foreground one.
+// Async-signal-safe.
+bool inForeground(int terminal);
+
 // Whether a change of mode from here would be carried out and is the
 // program's to make: in the foreground always; in the background the kernel
 // stops the process until it is in the foreground, unless SIGTTOU is ignored

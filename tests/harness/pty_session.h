@@ -21,13 +21,7 @@
 #include <utility>
 
 #include "child_process.h"
-
-inline bool sameMode(const termios& a, const termios& b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::ranges::equal(a.c_cc, b.c_cc) && cfgetispeed(&a) == cfgetispeed(&b) &&
-           cfgetospeed(&a) == cfgetospeed(&b);
-}
+#include "terminal_mode.h"
 
 // Settings a user made (stty) before starting the program.
 using UserSettings = void (*)(termios& mode);

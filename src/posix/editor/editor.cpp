@@ -128,7 +128,7 @@ void redrawResized(Editor& self, EditLine* editor)
 extern "C" int readCharacter(EditLine* editor, wchar_t* character)
 {
     Editor& self = editorOf(editor);
-    EditorInput& input = self.input();
+    TypedKeys& input = self.input();
     std::mbstate_t state{};
     bool begun = false;  // bytes of a character have come
     for (;;) {
@@ -204,13 +204,13 @@ bool Editor::open()
         if (!mode.owned()) {
             return false;
         }
-        editor_ = lib_.init("sphere", stdin, stdout, silence_.get());
+        editLine_ = lib_.init("sphere", stdin, stdout, silence_.get());
     }
     // Without the cursor-up capability (an unknown terminal type makes
     // libedit take the dumb terminal's) it cannot redraw a line that wraps:
     // the terminal's own line input does better.
     char* cursorUp = nullptr;
-    if (editor_ == nullptr || lib_.get(editor_, EL_GETTC, "up", &cursorUp, nullptr) != 0 || cursorUp == nullptr ||
+    if (editLine_ == nullptr || lib_.get(editLine_, EL_GETTC, "up", &cursorUp, nullptr) != 0 || cursorUp == nullptr ||
         *cursorUp == '\0') {
         return false;
     }
@@ -222,21 +222,21 @@ bool Editor::open()
     lib_.historyOf(history_, &event, H_SETSIZE, 100);
     lib_.historyOf(history_, &event, H_SETUNIQUE, 1);
     boundLibedit = &lib_;
-    lib_.set(editor_, EL_CLIENTDATA, static_cast<void*>(this));
-    lib_.set(editor_, EL_EDITOR, "emacs");
+    lib_.set(editLine_, EL_CLIENTDATA, static_cast<void*>(this));
+    lib_.set(editLine_, EL_EDITOR, "emacs");
     // The program's own handlers take the signals: libedit's would put its
     // own idea of the user's mode back, only once per line, and end or stop
     // the whole process group.
-    lib_.set(editor_, EL_SIGNAL, 0);
-    lib_.set(editor_, EL_GETCFN, readCharacter);
-    lib_.set(editor_, EL_PROMPT_ESC, promptOf, literalMark);
-    lib_.set(editor_, EL_HIST, lib_.historyOf, history_);
-    lib_.set(editor_, EL_ADDFN, "sphere-end-or-delete", "End of input, or delete a character", endOrDelete);
+    lib_.set(editLine_, EL_SIGNAL, 0);
+    lib_.set(editLine_, EL_GETCFN, readCharacter);
+    lib_.set(editLine_, EL_PROMPT_ESC, promptOf, literalMark);
+    lib_.set(editLine_, EL_HIST, lib_.historyOf, history_);
+    lib_.set(editLine_, EL_ADDFN, "sphere-end-or-delete", "End of input, or delete a character", endOrDelete);
     for (const auto& capability : insertAndDelete) {
-        lib_.set(editor_, EL_SETTC, capability.data(), "", nullptr);
+        lib_.set(editLine_, EL_SETTC, capability.data(), "", nullptr);
     }
     for (const auto& [keys, function] : editorBindings) {
-        lib_.set(editor_, EL_BIND, keys.data(), function.data(), nullptr);
+        lib_.set(editLine_, EL_BIND, keys.data(), function.data(), nullptr);
     }
     return true;
 }
@@ -246,12 +246,12 @@ Editor::~Editor()
     if (history_ != nullptr) {
         lib_.historyEnd(history_);
     }
-    if (editor_ != nullptr) {
+    if (editLine_ != nullptr) {
         // The terminal has the user's mode; el_end would set its own copy of
         // it again, dropping input, and from the background stop the
         // program or change a terminal it does not own.
-        lib_.set(editor_, EL_EDITMODE, 0);
-        lib_.end(editor_);
+        lib_.set(editLine_, EL_EDITMODE, 0);
+        lib_.end(editLine_);
     }
 }
 
@@ -269,7 +269,7 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
         EditingMode mode{STDIN_FILENO};
         mode_ = &mode;
         do {
-            text = lib_.gets(editor_, &count);
+            text = lib_.gets(editLine_, &count);
         } while (text == nullptr && count < 0 && errno == EINTR);
         mode_ = nullptr;
     }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "posix/editor/editing_mode.h"
-#include "posix/editor/editor_input.h"
+#include "posix/editor/typed_keys.h"
 #include "posix/editor/libedit.h"
 
 // One answer at a time read through libedit, with the program's own
@@ -34,7 +34,7 @@ public:
     // terminal has kept.
     void fitPrompt(std::size_t width);
     // The keys typed on their way to libedit.
-    EditorInput& input() { return input_; }
+    TypedKeys& input() { return input_; }
     // The terminal's signals and mode while the line is read.
     EditingMode& lineMode() { return *mode_; }
 
@@ -48,10 +48,10 @@ private:
 
     Libedit lib_{};
     File silence_;
-    EditLine* editor_ = nullptr;
+    EditLine* editLine_ = nullptr;
     History* history_ = nullptr;
     EditingMode* mode_ = nullptr;  // while a line is read
     std::string row_;              // the cells before the cursor as the line is read
     std::string prompt_;           // that draws them
-    EditorInput input_;
+    TypedKeys input_;
 };

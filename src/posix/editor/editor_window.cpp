@@ -13,7 +13,9 @@ namespace {
 constexpr unsigned short mostRows = 1000;
 constexpr unsigned short mostColumns = 4000;
 
-// The window's size; 0 × 0 if it cannot be told.
+// The size of the window the answer is drawn in, taken from standard input
+// as libedit takes it (the editor is used only when standard output is the
+// same terminal); 0 × 0 if it cannot be told.
 winsize windowSize()
 {
     winsize size{};
@@ -25,8 +27,7 @@ winsize windowSize()
 
 std::size_t terminalWidth()
 {
-    winsize size{};
-    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    return windowSize().ws_col;
 }
 
 bool windowFits()

@@ -11,6 +11,7 @@
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
 #include "posix/posix_call.h"
+#include "posix/terminal_signals.h"
 #include "posix/terminal_writer.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool readPlainly(std::string& line)
 // the terminal stops the program until it is brought to the foreground.
 bool inputInForeground()
 {
-    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+    return inForeground(STDIN_FILENO);
 }
 
 // Sits under std::cin while it lives; each line it hands on is one read

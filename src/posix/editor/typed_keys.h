@@ -15,7 +15,7 @@
 // and an Escape before a digit or a minus sign goes (libedit would make it a
 // repeat count, and the digit or the sign would be lost).
 
-struct EditorInput {
+struct TypedKeys {
     KeyDecoder decoder{};
     bool inSequence = false;
     std::array<char, 8> sequence{};  // its first bytes, the introducer included
@@ -26,10 +26,10 @@ struct EditorInput {
 };
 
 // One byte as it was typed; only once takeForEditor() has nothing left.
-void feedTyped(EditorInput& input, unsigned char byte);
+void feedTyped(TypedKeys& input, unsigned char byte);
 
 // The next byte for the editor; false if the bytes typed so far give none.
-bool takeForEditor(EditorInput& input, char& byte);
+bool takeForEditor(TypedKeys& input, char& byte);
 
 // The keys the program binds itself: sequence, then libedit's function.
 // Character arrays rather than pointers: no relocation at start-up.

@@ -1,10 +1,8 @@
-#include "posix/editor/editor_input.h"
+#include "posix/editor/typed_keys.h"
 
 #include <string_view>
 
 namespace {
-
-constexpr unsigned char escape = 0x1B;
 
 // Every CSI or SS3 sequence (the tilde keys, the cursor keys with or without
 // a modifier, the function keys) does nothing unless it is kept here.
@@ -25,7 +23,7 @@ constexpr std::array<KeptKey, 23> keptKeys = {{
     {{"\033[1;5C"}, {"\033f"}}, {{"\033[5C"}, {"\033f"}},   {{"\033Oc"}, {"\033f"}},
 }};
 
-void handOn(EditorInput& input, std::string_view bytes)
+void handOn(TypedKeys& input, std::string_view bytes)
 {
     for (const char c : bytes) {
         const std::size_t end = input.readyFirst + input.readyCount;
@@ -36,7 +34,7 @@ void handOn(EditorInput& input, std::string_view bytes)
     }
 }
 
-void handOn(EditorInput& input, unsigned char byte)
+void handOn(TypedKeys& input, unsigned char byte)
 {
     const char c = static_cast<char>(byte);
     handOn(input, std::string_view(&c, 1));
@@ -44,7 +42,7 @@ void handOn(EditorInput& input, unsigned char byte)
 
 // A whole sequence has come: a key kept goes on as libedit knows it; any
 // other is dropped.
-void endSequence(EditorInput& input)
+void endSequence(TypedKeys& input)
 {
     input.inSequence = false;
     if (input.sequenceLength > input.sequence.size()) {
@@ -59,7 +57,7 @@ void endSequence(EditorInput& input)
     }
 }
 
-void store(EditorInput& input, unsigned char byte)
+void store(TypedKeys& input, unsigned char byte)
 {
     if (input.sequenceLength < input.sequence.size()) {
         input.sequence[input.sequenceLength] = static_cast<char>(byte);
@@ -74,10 +72,10 @@ bool isDigitOrMinus(unsigned char byte)
 
 }  // namespace
 
-void feedTyped(EditorInput& input, unsigned char byte)
+void feedTyped(TypedKeys& input, unsigned char byte)
 {
     if (!input.inSequence) {
-        if (byte != escape) {
+        if (byte != escapeByte) {
             handOn(input, byte);
             return;
         }
@@ -89,18 +87,18 @@ void feedTyped(EditorInput& input, unsigned char byte)
         // introducer makes a sequence; anything else goes on as typed.
         using Stage = KeyDecoder::Stage;
         const bool introducer = byte == '[' || byte == 'O';
-        if (input.decoder.stage == Stage::escape && !introducer && byte != escape) {
+        if (input.decoder.stage == Stage::escape && !introducer && byte != escapeByte) {
             input.inSequence = false;
             if (!isDigitOrMinus(byte)) {
-                handOn(input, escape);
+                handOn(input, escapeByte);
             }
             handOn(input, byte);
             return;
         }
         if (input.decoder.stage == Stage::doubleEscape && !introducer) {
             input.inSequence = false;
-            handOn(input, escape);
-            handOn(input, escape);
+            handOn(input, escapeByte);
+            handOn(input, escapeByte);
             handOn(input, byte);
             return;
         }
@@ -111,7 +109,7 @@ void feedTyped(EditorInput& input, unsigned char byte)
     }
 }
 
-bool takeForEditor(EditorInput& input, char& byte)
+bool takeForEditor(TypedKeys& input, char& byte)
 {
     if (input.readyCount == 0) {
         return false;

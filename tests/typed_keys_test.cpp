@@ -2,7 +2,7 @@
 // dropped whole, wherever their sequence ends, the others as libedit binds
 // them.
 
-#include "posix/editor/editor_input.h"
+#include "posix/editor/typed_keys.h"
 
 #include <array>
 #include <cctype>
@@ -15,7 +15,7 @@ namespace {
 
 std::string givenFor(const std::string& typed)
 {
-    EditorInput input;
+    TypedKeys input;
     std::string given;
     for (const char c : typed) {
         feedTyped(input, static_cast<unsigned char>(c));
@@ -82,14 +82,14 @@ const auto cases = std::to_array<Case>({
     {"text around a key kept", "1\x1b[D2", "1\x1b[D2"},
 });
 
-class EditorInputCase : public testing::TestWithParam<Case> {};
+class TypedKeysCase : public testing::TestWithParam<Case> {};
 
-TEST_P(EditorInputCase, GivesTheEditorWhatItBinds)
+TEST_P(TypedKeysCase, GivesTheEditorWhatItBinds)
 {
     EXPECT_EQ(givenFor(GetParam().typed), GetParam().given);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EditorInputCase, testing::ValuesIn(cases), [](const auto& row) {
+INSTANTIATE_TEST_SUITE_P(Keys, TypedKeysCase, testing::ValuesIn(cases), [](const auto& row) {
     std::string name;
     for (const char c : std::string(row.param.name)) {
         name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditorInputCase, testing::ValuesIn(cases), [](con
 
 // A key's bytes may come in reads of their own: nothing is given before the
 // sequence is whole.
-TEST(EditorInput, HoldsASequenceUntilItEnds)
+TEST(TypedKeys, HoldsASequenceUntilItEnds)
 {
-    EditorInput input;
+    TypedKeys input;
     char byte = 0;
     for (const char c : std::string("\x1b[1;5")) {
         feedTyped(input, static_cast<unsigned char>(c));

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <csignal>
 #include <ostream>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,99 +34,161 @@ std::string stopped(int signalNumber)
     return "stopped " + std::to_string(signalNumber) + " kept";
 }
 
-TEST(JobControl, StoppedWhileWaitingTheShellGetsItsModeBackAndFgWaitsOn)
+// One step of a script played against the shell and its job.
+struct Step {
+    enum class Kind : unsigned char {
+        command,      // a line for the shell (signal N, fg, bg)
+        report,       // the shell's next report on the job is `text`
+        reportAfter,  // the same, perhaps after a "continued" that timing decides
+        rawMode,      // the terminal is in the key wait's raw mode
+        type,         // `text` typed at the terminal
+    };
+    Kind kind;
+    std::string text;
+    std::chrono::milliseconds limit = 10s;
+};
+
+Step command(std::string line)
 {
-    JobSession job({"--stdin", "/dev/null"}, theProgram());
-    ASSERT_EQ(job.nextReport(), "started");
-    ASSERT_TRUE(job.session().waitForRawMode());
-    job.command("signal " + std::to_string(SIGTSTP));
+    return {Step::Kind::command, std::move(line)};
+}
+
+Step signal(int signalNumber)
+{
+    return command("signal " + std::to_string(signalNumber));
+}
+
+Step report(std::string text, std::chrono::milliseconds limit = 10s)
+{
+    return {Step::Kind::report, std::move(text), limit};
+}
+
+Step rawMode(std::chrono::milliseconds limit = 10s)
+{
+    return {Step::Kind::rawMode, {}, limit};
+}
+
+Step type(std::string text)
+{
+    return {Step::Kind::type, std::move(text)};
+}
+
+// A way a user stops, continues, moves and kills the job while it waits for
+// its key; at the end the terminal has the user's mode, whole, and what is
+// said of the input holds.
+struct Script {
+    const char* name;
+    std::vector<std::string> shellOptions;
+    std::vector<Step> steps;
+    bool inputAllRead = false;      // nothing typed is left unread
+    const char* lineForTheShell{};  // what the shell's line input then holds
+};
+
+void PrintTo(const Script& script, std::ostream* out)
+{
+    *out << script.name;
+}
+
+void play(JobSession& job, const Step& step)
+{
+    switch (step.kind) {
+    case Step::Kind::command:
+        job.command(step.text);
+        return;
+    case Step::Kind::report:
+        EXPECT_EQ(job.nextReport(step.limit), step.text);
+        return;
+    case Step::Kind::reportAfter: {
+        std::string got = job.nextReport(step.limit);
+        if (got == "continued") {
+            got = job.nextReport(step.limit);
+        }
+        EXPECT_EQ(got, step.text);
+        return;
+    }
+    case Step::Kind::rawMode:
+        ASSERT_TRUE(job.session().waitForRawMode(step.limit)) << job.session().screen();
+        return;
+    case Step::Kind::type:
+        job.session().type(step.text);
+        return;
+    }
+}
+
+const std::vector<std::string> fromNothing = {"--stdin", "/dev/null"};
+
+const Script scripts[] = {
     // Before the shell does anything, the terminal is in its mode again.
-    EXPECT_EQ(job.nextReport(), stopped(SIGTSTP));
-    job.command("fg");
-    EXPECT_EQ(job.nextReport(), "continued");
-    ASSERT_TRUE(job.session().waitForRawMode(5s));
-    job.session().type("x");
-    EXPECT_EQ(job.nextReport(2s), "exited " + std::to_string('x'));
-    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
-    EXPECT_EQ(job.session().unreadInput(), 0);
-}
-
-TEST(JobControl, StoppedTwiceAndContinuedTwice)
-{
-    JobSession job({"--stdin", "/dev/null"}, theProgram());
-    ASSERT_EQ(job.nextReport(), "started");
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(job.session().waitForRawMode());
-        job.command("signal " + std::to_string(SIGTSTP));
-        EXPECT_EQ(job.nextReport(), stopped(SIGTSTP));
-        job.command("fg");
-        EXPECT_EQ(job.nextReport(), "continued");
-    }
-    ASSERT_TRUE(job.session().waitForRawMode(5s));
-    job.session().type("\r");
-    EXPECT_EQ(job.nextReport(2s), "exited 13");
-    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
-}
-
-// `kill -TSTP`, `bg`, a line typed to the shell, `fg`: the read the
-// background job drew SIGTTIN for is interrupted by the continue and made
-// again, and the key is the line's first character.
-TEST(JobControl, StoppedPutInTheBackgroundAndTypedToTheKeyComesAfterFg)
-{
-    JobSession job({"--stdin", "/dev/null"}, theProgram());
-    ASSERT_EQ(job.nextReport(), "started");
-    ASSERT_TRUE(job.session().waitForRawMode());
-    job.command("signal " + std::to_string(SIGTSTP));
-    EXPECT_EQ(job.nextReport(), stopped(SIGTSTP));
-    job.command("bg");
-    EXPECT_EQ(job.nextReport(), "continued");
-    // The terminal is the shell's, in its mode: the line waits whole.
-    job.session().type("x\r");
-    EXPECT_EQ(job.nextReport(), stopped(SIGTTIN));
-    job.command("fg");
-    EXPECT_EQ(job.nextReport(), "continued");
-    EXPECT_EQ(job.nextReport(), "exited " + std::to_string('x'));
-    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
-    EXPECT_EQ(job.session().unreadInput(), 0);
-}
-
-TEST(JobControl, KilledAfterBeingStoppedAndPutInTheBackground)
-{
-    JobSession job({"--stdin", "/dev/null"}, theProgram());
-    ASSERT_EQ(job.nextReport(), "started");
-    ASSERT_TRUE(job.session().waitForRawMode());
-    job.command("signal " + std::to_string(SIGTSTP));
-    EXPECT_EQ(job.nextReport(), stopped(SIGTSTP));
-    job.command("bg");
-    EXPECT_EQ(job.nextReport(), "continued");
+    {"StoppedWhileWaitingTheShellGetsItsModeBackAndFgWaitsOn",
+     fromNothing,
+     {rawMode(), signal(SIGTSTP), report(stopped(SIGTSTP)), command("fg"), report("continued"), rawMode(5s), type("x"),
+      report("exited " + std::to_string('x'), 2s)},
+     true},
+    {"StoppedTwiceAndContinuedTwice",
+     fromNothing,
+     {rawMode(), signal(SIGTSTP), report(stopped(SIGTSTP)), command("fg"), report("continued"), rawMode(),
+      signal(SIGTSTP), report(stopped(SIGTSTP)), command("fg"), report("continued"), rawMode(5s), type("\r"),
+      report("exited 13", 2s)}},
+    // `kill -TSTP`, `bg`, a line typed to the shell, `fg`: the read the
+    // background job drew SIGTTIN for is interrupted by the continue and
+    // made again, and the key is the line's first character. While the job
+    // is in the background the terminal is the shell's, in its mode: the
+    // line waits whole.
+    {"StoppedPutInTheBackgroundAndTypedToTheKeyComesAfterFg",
+     fromNothing,
+     {rawMode(), signal(SIGTSTP), report(stopped(SIGTSTP)), command("bg"), report("continued"), type("x\r"),
+      report(stopped(SIGTTIN)), command("fg"), report("continued"), report("exited " + std::to_string('x'))},
+     true},
     // `kill %1` of a stopped job: SIGTERM, then SIGCONT.
-    job.command("signal " + std::to_string(SIGTERM));
-    job.command("signal " + std::to_string(SIGCONT));
-    EXPECT_EQ(job.nextReport(), "killed " + std::to_string(SIGTERM));
+    {"KilledAfterBeingStoppedAndPutInTheBackground",
+     fromNothing,
+     {rawMode(), signal(SIGTSTP), report(stopped(SIGTSTP)), command("bg"), report("continued"), signal(SIGTERM),
+      signal(SIGCONT), report("killed " + std::to_string(SIGTERM))}},
+    // The shell has the terminal while the job is stopped; "abc" is typed to
+    // it. Whether the shell sees the job continued before it dies is a
+    // matter of timing.
+    {"KilledWhileStoppedItLeavesTheShellsTypingAlone",
+     fromNothing,
+     {rawMode(),
+      signal(SIGSTOP),
+      report("stopped " + std::to_string(SIGSTOP) + " changed"),
+      type("abc"),
+      signal(SIGTERM),
+      signal(SIGCONT),
+      {Step::Kind::reportAfter, "killed " + std::to_string(SIGTERM)}},
+     false,
+     "abc\n"},
+    // The kernel stops it when it would change the mode.
+    {"InTheBackgroundItIsStoppedUntilFg",
+     {"--background", "--stdin", "/dev/null"},
+     {report(stopped(SIGTTOU)), command("fg"), report("continued"), rawMode(5s), type(" "), report("exited 32", 2s)}},
+};
+
+class AJob : public ::testing::TestWithParam<Script> {};
+
+TEST_P(AJob, GivesTheUserTheModeBack)
+{
+    const Script& script = GetParam();
+    JobSession job(script.shellOptions, theProgram());
+    ASSERT_EQ(job.nextReport(), "started");
+    for (std::size_t i = 0; i < script.steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        play(job, script.steps[i]);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
     EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+    if (script.inputAllRead) {
+        EXPECT_EQ(job.session().unreadInput(), 0);
+    }
+    if (script.lineForTheShell != nullptr) {
+        EXPECT_EQ(job.session().lineForTheShell(), script.lineForTheShell);
+    }
 }
 
-TEST(JobControl, KilledWhileStoppedItLeavesTheShellsTypingAlone)
-{
-    JobSession job({"--stdin", "/dev/null"}, theProgram());
-    ASSERT_EQ(job.nextReport(), "started");
-    ASSERT_TRUE(job.session().waitForRawMode());
-    job.command("signal " + std::to_string(SIGSTOP));
-    EXPECT_EQ(job.nextReport(), "stopped " + std::to_string(SIGSTOP) + " changed");
-    // The shell has the terminal now; this is typed to it.
-    job.session().type("abc");
-    job.command("signal " + std::to_string(SIGTERM));
-    job.command("signal " + std::to_string(SIGCONT));
-    // Whether the shell sees it continued before it dies is a matter of timing.
-    std::string report = job.nextReport();
-    if (report == "continued") {
-        report = job.nextReport();
-    }
-    EXPECT_EQ(report, "killed " + std::to_string(SIGTERM));
-    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
-    EXPECT_EQ(job.session().lineForTheShell(), "abc\n");
-}
+INSTANTIATE_TEST_SUITE_P(JobControl, AJob, ::testing::ValuesIn(scripts),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Started in the background with SIGTTOU ignored or blocked, a change of
 // mode would go through and disturb the shell: there is no wait.
@@ -154,20 +218,6 @@ TEST_P(InTheBackgroundWithTtou, LeavesTheModeAlone)
 INSTANTIATE_TEST_SUITE_P(JobControl, InTheBackgroundWithTtou,
                          ::testing::Values(TtouCase{"Ignored", "--ignore-ttou"}, TtouCase{"Blocked", "--block-ttou"}),
                          [](const auto& row) { return std::string(row.param.name); });
-
-TEST(JobControl, InTheBackgroundItIsStoppedUntilFg)
-{
-    JobSession job({"--background", "--stdin", "/dev/null"}, theProgram());
-    ASSERT_EQ(job.nextReport(), "started");
-    // The kernel stops it when it would change the mode.
-    EXPECT_EQ(job.nextReport(), stopped(SIGTTOU));
-    job.command("fg");
-    EXPECT_EQ(job.nextReport(), "continued");
-    ASSERT_TRUE(job.session().waitForRawMode(5s));
-    job.session().type(" ");
-    EXPECT_EQ(job.nextReport(2s), "exited 32");
-    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
-}
 
 TEST(JobControl, ANonBlockingStandardInputStillWaitsForEachAnswer)
 {

@@ -68,7 +68,7 @@ const std::string longAnswer = "1 2 3 44444 55555 66666 77777 88888 99999 11111 
 // columns, at 60 and at 100 too. The third number follows.
 const std::string wrappedAnswer = "1 2" + std::string(73, ' ');
 
-const std::vector<EditCase> editCases = {
+const std::vector<EditCase> keyCases = {
     {"Left", firstEdited("1 3\x1b[D2 \r", "1 2 3\r"), u8"1 2 3"},
     {"Left in application mode", firstEdited("1 3\x1bOD2 \r", "1 2 3\r"), u8"1 2 3"},
     {"Right", firstEdited("1 3\x1b[H\x1b[C 2\r", "1 2 3\r"), u8"1 2 3"},
@@ -210,34 +210,6 @@ const std::vector<EditCase> editCases = {
                  "3\r",
                  "1 2 3\r"),
      u8"1 2 3"},
-    {.name = "KOI8-R",
-     .steps = firstEdited("1 2 я\x7f"
-                          "3\x1b[H\x1b[3~7\r",
-                          "7 2 3\r"),
-     .firstCentre = u8"7 2 3",
-     .locale = "ru_RU.KOI8-R",
-     .codeset = "KOI8-R"},
-    {.name = "CP1251",
-     .steps = firstEdited("1 2 я\x7f"
-                          "3\x1b[H\x1b[3~7\r",
-                          "7 2 3\r"),
-     .firstCentre = u8"7 2 3",
-     .locale = "ru_RU.CP1251",
-     .codeset = "CP1251"},
-    {.name = "CP866",
-     .steps = firstEdited("1 2 я\x7f"
-                          "3\x1b[H\x1b[3~7\r",
-                          "7 2 3\r"),
-     .firstCentre = u8"7 2 3",
-     .locale = "ru_RU.IBM866",
-     .codeset = "IBM866"},
-    {.name = "C locale: texts in UTF-8",
-     .steps = firstEdited("1 2 я\x7f"
-                          "3\x1b[H\x1b[3~7\r",
-                          "7 2 3\r"),
-     .firstCentre = u8"7 2 3",
-     .locale = "C",
-     .codeset = "UTF-8"},
     {.name = "a letter left in the answer",
      .steps = {{"1 2 б\x1b[Dа\r", "1 2 аб\r"}},
      .firstCentre = u8"1 2 0",
@@ -371,6 +343,36 @@ std::string firstCentreShown(const Screen& screen)
 // mode, bracketed paste, the alternate screen.
 const std::array<const char*, 7> setUpSequences = {"\x1b[?1h",    "\x1b=",       "\x1b>",    "\x1b[?1034h",
                                                    "\x1b[?2004h", "\x1b[?1049h", "\x1b[?47h"};
+
+// The same editing in every character set the texts are written in: a
+// letter typed and erased, Home, Delete and a digit.
+struct Charset {
+    const char* name;
+    const char* locale;
+    const char* codeset;
+};
+constexpr Charset charsets[] = {
+    {"KOI8-R", "ru_RU.KOI8-R", "KOI8-R"},
+    {"CP1251", "ru_RU.CP1251", "CP1251"},
+    {"CP866", "ru_RU.IBM866", "IBM866"},
+    {"C locale: texts in UTF-8", "C", "UTF-8"},
+};
+
+std::vector<EditCase> withEachCharset(std::vector<EditCase> cases)
+{
+    for (const Charset& charset : charsets) {
+        cases.push_back({.name = charset.name,
+                         .steps = firstEdited("1 2 я\x7f"
+                                              "3\x1b[H\x1b[3~7\r",
+                                              "7 2 3\r"),
+                         .firstCentre = u8"7 2 3",
+                         .locale = charset.locale,
+                         .codeset = charset.codeset});
+    }
+    return cases;
+}
+
+const std::vector<EditCase> editCases = withEachCharset(keyCases);
 
 class LineEditing : public testing::TestWithParam<EditCase> {};
 

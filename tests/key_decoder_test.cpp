@@ -1,6 +1,8 @@
 #include "posix/key_decoder.h"
 
 #include <array>
+#include <cctype>
+#include <ostream>
 #include <optional>
 #include <string>
 
@@ -27,14 +29,37 @@ Decoded decode(const std::string& bytes, TextDecoding decoding = Utf8Decoding{})
     return {endKey(decoder).value_or(-1000), bytes.size()};
 }
 
+// A single-byte set's table, as KOI8-R has я: only 0xD1 among the high
+// bytes is mapped.
+ByteCodes koi8Ya()
+{
+    ByteCodes table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<signed char>(i < 0x80 ? i : '?');
+    }
+    table[0xD1] = -17;
+    return table;
+}
+const ByteCodes koi8Table = koi8Ya();
+
+enum class Charset : unsigned char { utf8, koi8 };
+
+// The bytes of one key at a terminal of `charset`, its result and how many
+// of the bytes it took.
 struct Case {
     const char* name;
     std::string bytes;
     int key;
     std::size_t consumed;
+    Charset charset = Charset::utf8;
 };
 
-const auto utf8Cases = std::to_array<Case>({
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const auto cases = std::to_array<Case>({
     {"Enter", "\r", 13, 1},
     {"Space", " ", 32, 1},
     {"Latin letter", "q", 'q', 1},
@@ -88,33 +113,34 @@ const auto utf8Cases = std::to_array<Case>({
     {"sequence broken by a control", "\x1b[1\r", 0, 4},
     {"a key then more bytes", "ab", 'a', 1},
     {"a sequence then more bytes", "\x1b[Bxyz", 0, 3},
+    // A single-byte set takes each byte as a character of its own.
+    {"KOI8-R я", "\xd1", -17, 1, Charset::koi8},
+    {"KOI8-R byte the page lacks", "\xa0", '?', 1, Charset::koi8},
+    {"KOI8-R Alt+я", "\x1b\xd1", -17, 2, Charset::koi8},
+    {"KOI8-R F5", "\x1b[15~", 0, 5, Charset::koi8},
+    {"KOI8-R Enter", "\r", 13, 1, Charset::koi8},
 });
 
-TEST(KeyDecoder, Utf8Terminal)
+class AKey : public testing::TestWithParam<Case> {};
+
+TEST_P(AKey, DecodesToItsResult)
 {
-    for (const auto& c : utf8Cases) {
-        SCOPED_TRACE(c.name);
-        const Decoded d = decode(c.bytes);
-        EXPECT_EQ(d.key, c.key);
-        EXPECT_EQ(d.consumed, c.consumed);
-    }
+    const Case& c = GetParam();
+    const TextDecoding decoding =
+        c.charset == Charset::koi8 ? TextDecoding{ByteTableDecoding{&koi8Table}} : TextDecoding{Utf8Decoding{}};
+    const Decoded d = decode(c.bytes, decoding);
+    EXPECT_EQ(d.key, c.key);
+    EXPECT_EQ(d.consumed, c.consumed);
 }
 
-TEST(KeyDecoder, SingleByteTerminalUsesItsTable)
-{
-    ByteCodes table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<signed char>(i < 0x80 ? i : '?');
+INSTANTIATE_TEST_SUITE_P(KeyDecoder, AKey, testing::ValuesIn(cases), [](const auto& row) {
+    std::string name;
+    for (const char* p = row.param.name; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        name += std::isalnum(c) != 0 ? static_cast<char>(c) : '_';
     }
-    table[0xD1] = -17;  // я in KOI8-R
-    const TextDecoding koi8 = ByteTableDecoding{&table};
-    EXPECT_EQ(decode("\xd1", koi8).key, -17);
-    EXPECT_EQ(decode("\xd1", koi8).consumed, 1U);
-    EXPECT_EQ(decode("\xa0", koi8).key, '?');
-    EXPECT_EQ(decode("\x1b\xd1", koi8).key, -17);
-    EXPECT_EQ(decode("\x1b[15~", koi8).key, 0);
-    EXPECT_EQ(decode("\r", koi8).key, 13);
-}
+    return name + "_" + std::to_string(row.index);
+});
 
 // A text decoder that never completes a character still ends the key.
 std::optional<int> neverComplete(Converter* /*converter*/, const unsigned char* /*bytes*/, std::size_t /*count*/)

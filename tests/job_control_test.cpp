@@ -3,6 +3,7 @@
 // tests/job_control_parent.cpp, the session leader of a real
 // pseudo-terminal.
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <ostream>
@@ -117,7 +118,7 @@ void play(JobSession& job, const Step& step)
 
 const std::vector<std::string> fromNothing = {"--stdin", "/dev/null"};
 
-const Script scripts[] = {
+const auto scripts = std::to_array<Script>({
     // Before the shell does anything, the terminal is in its mode again.
     {"StoppedWhileWaitingTheShellGetsItsModeBackAndFgWaitsOn",
      fromNothing,
@@ -162,7 +163,7 @@ const Script scripts[] = {
     {"InTheBackgroundItIsStoppedUntilFg",
      {"--background", "--stdin", "/dev/null"},
      {report(stopped(SIGTTOU)), command("fg"), report("continued"), rawMode(5s), type(" "), report("exited 32", 2s)}},
-};
+});
 
 class AJob : public ::testing::TestWithParam<Script> {};
 

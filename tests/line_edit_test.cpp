@@ -351,12 +351,12 @@ struct Charset {
     const char* locale;
     const char* codeset;
 };
-constexpr Charset charsets[] = {
+constexpr auto charsets = std::to_array<Charset>({
     {"KOI8-R", "ru_RU.KOI8-R", "KOI8-R"},
     {"CP1251", "ru_RU.CP1251", "CP1251"},
     {"CP866", "ru_RU.IBM866", "IBM866"},
     {"C locale: texts in UTF-8", "C", "UTF-8"},
-};
+});
 
 std::vector<EditCase> withEachCharset(std::vector<EditCase> cases)
 {

@@ -6,8 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/package}
+fail() {
+    echo "check_deb: $*" >&2
+    exit 1
+}
+[ -f "$build/CMakeCache.txt" ] || fail "$build is not configured: run cmake --workflow --preset package first"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb=$build/sphere_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "$deb is not built: run cmake --workflow --preset package first"
 work=$(mktemp -d)
 installed=no
 cleanup() {
@@ -17,10 +23,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "check_deb: $*" >&2
-    exit 1
-}
 
 # Informational tags are shown, not failed on.
 lintian --display-info --fail-on error,warning "$deb"

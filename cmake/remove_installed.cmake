@@ -1,14 +1,15 @@
 # cmake -DMANIFEST=FILE -DDOCDIR=DIR -P remove_installed.cmake: removes each
-# file MANIFEST lists, then the folder of those that ends in DOCDIR (the
-# program's own) if nothing is left in it. The shared folders (bin, man1)
-# stay, empty or not.
+# file MANIFEST lists, under $DESTDIR as cmake --install put it there, then
+# the folder of those that ends in DOCDIR (the program's own) if nothing is
+# left in it. The shared folders (bin, man1) stay, empty or not.
 if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "${MANIFEST} is not there: nothing was installed from this build "
         "(cmake --install writes it)")
 endif()
 file(STRINGS "${MANIFEST}" installed)
 set(folders)
-foreach(path IN LISTS installed)
+foreach(listed IN LISTS installed)
+    set(path "$ENV{DESTDIR}${listed}")
     if(EXISTS "${path}" OR IS_SYMLINK "${path}")
         message(STATUS "Removing ${path}")
         file(REMOVE "${path}")

@@ -80,8 +80,10 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings sphere >"$work/page" 2>"$work/man-err"
 grep -q '^ *sphere - volume and surface area of two spheres$' "$work/page" || fail "the page lacks its NAME line"
 grep -q "^sphere $version  *[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]  *SPHERE(1)\$" "$work/page" || fail "the page's footer lacks sphere $version and its date"
 # In the C locale man formats for ASCII, which has no Cyrillic letters: the
-# page says in English what the dialogue shows, and drops no character.
-LC_ALL=C MANWIDTH=80 man --warnings sphere >"$work/page" 2>"$work/man-err"
+# page says in English what the dialogue shows, and drops no character. (The
+# page itself: `man sphere` could show the page formatted above, which man
+# keeps in its cache.)
+LC_ALL=C MANWIDTH=80 man --warnings --local-file /usr/share/man/man1/sphere.1.gz >"$work/page" 2>"$work/man-err"
 [ ! -s "$work/man-err" ] || fail "man in the C locale: $(cat "$work/man-err")"
 grep -q '^ *\[Enter the coordinates of the centre\]  *1 2 3$' "$work/page" || fail "the C locale's page lacks the dialogue"
 

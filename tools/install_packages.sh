@@ -2,7 +2,7 @@
 # Installs the Debian packages that a purpose needs and this machine lacks.
 #   tools/install_packages.sh [build | test | package | ci | bench]   (default: build)
 # Each of the first four purposes adds to the one before it:
-#   build    build and run the program
+#   build    build and run the program, and read its man page
 #   test     every test (tests/run_all.sh): the Linux suite, and the Windows
 #            build under Wine
 #   package  the Debian package, the Windows archive and their checks

@@ -6,8 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/package}
+fail() {
+    echo "check_deb: $*" >&2
+    exit 1
+}
+[ -f "$build/CMakeCache.txt" ] || fail "$build is not configured: run cmake --workflow --preset package first"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb=$build/sphere_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "$deb is not built: run cmake --workflow --preset package first"
 work=$(mktemp -d)
 installed=no
 cleanup() {
@@ -17,10 +23,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "check_deb: $*" >&2
-    exit 1
-}
 
 # Informational tags are shown, not failed on.
 lintian --display-info --fail-on error,warning "$deb"
@@ -77,6 +79,13 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings sphere >"$work/page" 2>"$work/man-err"
 [ ! -s "$work/man-err" ] || fail "man: $(cat "$work/man-err")"
 grep -q '^ *sphere - volume and surface area of two spheres$' "$work/page" || fail "the page lacks its NAME line"
 grep -q "^sphere $version  *[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]  *SPHERE(1)\$" "$work/page" || fail "the page's footer lacks sphere $version and its date"
+# In the C locale man formats for ASCII, which has no Cyrillic letters: the
+# page says in English what the dialogue shows, and drops no character. (The
+# page itself: `man sphere` could show the page formatted above, which man
+# keeps in its cache.)
+LC_ALL=C MANWIDTH=80 man --warnings --local-file /usr/share/man/man1/sphere.1.gz >"$work/page" 2>"$work/man-err"
+[ ! -s "$work/man-err" ] || fail "man in the C locale: $(cat "$work/man-err")"
+grep -q '^ *\[Enter the coordinates of the centre\]  *1 2 3$' "$work/page" || fail "the C locale's page lacks the dialogue"
 
 dpkg -r sphere
 installed=no

@@ -9,13 +9,15 @@ cd "$(dirname "$0")/.."
 build=${1:-build/windows-package}
 tests=${2:-build/windows/tests}
 driver=$tests/host/wine_tests
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-zip=$build/sphere-$version-win64.zip
-top=sphere-$version-win64
 fail() {
     echo "check_zip: $*" >&2
     exit 1
 }
+[ -f "$build/CMakeCache.txt" ] || fail "$build is not configured: run cmake --workflow --preset windows-package first"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zip=$build/sphere-$version-win64.zip
+top=sphere-$version-win64
+[ -f "$zip" ] || fail "$zip is not built: run cmake --workflow --preset windows-package first"
 [ -x "$driver" ] || fail "$driver is not built: run cmake --workflow --preset windows first"
 [ -f "$tests/console_mode_probe.exe" ] || fail "$tests/console_mode_probe.exe is not built: run cmake --workflow --preset windows first"
 

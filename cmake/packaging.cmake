@@ -1,8 +1,8 @@
 # What `cmake --install` puts where, and the packages CPack makes of it: a
 # Debian package on Linux, a zip archive for Windows.
 
-# The man page and the changelog carry the version by hand; a release that
-# forgets one of them fails here rather than ship a stale one.
+# The man page, the changelog and the README carry the version by hand; a
+# release that forgets one of them fails here rather than ship a stale one.
 string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
 file(STRINGS man/sphere.1 man_title REGEX "^\\.TH ")
 if(NOT man_title MATCHES "^\\.TH SPHERE 1 [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] \"sphere ${version_pattern}\" ")
@@ -11,6 +11,10 @@ endif()
 file(STRINGS packaging/changelog changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^sphere \\(${version_pattern}\\) ")
     message(FATAL_ERROR "packaging/changelog: the newest entry must be version ${PROJECT_VERSION}: ${changelog_top}")
+endif()
+file(STRINGS README.md readme_version REGEX "^Version ")
+if(NOT readme_version MATCHES "^Version ${version_pattern}\\.( |$)")
+    message(FATAL_ERROR "README.md: the line \"Version ${PROJECT_VERSION}. ...\" is missing: ${readme_version}")
 endif()
 
 set(CPACK_PACKAGE_NAME sphere)

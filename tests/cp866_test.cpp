@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "cp866_comparison.h"
 #include "cp866_text.h"
 
 namespace {
+
+std::string comparisonMessage(const std::string& actual, const std::string& expected)
+{
+    return cp866TextsEqual("actual", "expected", actual, expected).message();
+}
 
 TEST(CodePage866, AgreesWithTheCLibraryOnEveryByte)
 {
@@ -33,7 +39,30 @@ static_assert(greeting.view() == "\xF0\xF1 \x9F\t\xEF \xFC");
 TEST(CodePage866, TextsFromSourceMatchTheCLibrary)
 {
     constexpr auto prompt = cp866::text(u8"\nВведите координаты центра \t");
-    EXPECT_EQ(std::string(prompt.view()), toCp866(u8"\nВведите координаты центра \t"));
+    EXPECT_PRED_FORMAT2(cp866TextsEqual, std::string(prompt.view()), toCp866(u8"\nВведите координаты центра \t"));
+}
+
+// A failed comparison names where the texts first differ and shows both in
+// UTF-8, their tabs and carriage returns as escapes.
+TEST(CodePage866Comparison, NamesTheFirstDifferenceAndShowsBothInUtf8)
+{
+    EXPECT_TRUE(cp866TextsEqual("a", "b", toCp866(u8"Сфера\n"), toCp866(u8"Сфера\n")));
+
+    const ::testing::AssertionResult differ =
+        cp866TextsEqual("a", "b", toCp866(u8"\t Сфера1:\r\nрадиусом"), toCp866(u8"\t Сфера1:\r\nрадиусов"));
+    EXPECT_FALSE(differ);
+    const std::string message = differ.message();
+    EXPECT_NE(message.find("differ at line 2, column 8: 'м' where 'в' is expected"), std::string::npos) << message;
+    EXPECT_NE(message.find(utf8(u8"  actual   | радиусом\n  expected | радиусов\n                    ^\n")),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find(utf8(u8"    1 | \\t Сфера1:\\r\n    2 | радиусом   (no line break at the end)\n")),
+              std::string::npos)
+        << message;
+
+    const std::string shorter = comparisonMessage(toCp866(u8"Сфера"), toCp866(u8"Сфера\n"));
+    EXPECT_NE(shorter.find("line 1, column 6: the end of the text where a line break is expected"), std::string::npos)
+        << shorter;
 }
 
 }  // namespace

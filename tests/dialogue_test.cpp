@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cp866_comparison.h"
 #include "cp866_text.h"
 #include "sample_run.h"
 
@@ -44,7 +45,7 @@ std::string run(const std::string& input)
 
 TEST(Dialogue, WritesTheSampleRunInCodePage866)
 {
-    EXPECT_EQ(run(std::string(sampleInput)), toCp866(sampleTranscript));
+    EXPECT_PRED_FORMAT2(cp866TextsEqual, run(std::string(sampleInput)), toCp866(sampleTranscript));
     // The first heading, byte for byte: С ф е р а are 0x91 0xE4 0xA5 0xE0 0xA0.
     EXPECT_EQ(run("").substr(0, 10), "\n\t \x91\xE4\xA5\xE0\xA0"
                                      "1:");
@@ -84,7 +85,7 @@ TEST(Dialogue, ReadsAndWritesNumbersAsTheStandardStreamsDo)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run(c.input), transcript(c.first, c.second));
+        EXPECT_PRED_FORMAT2(cp866TextsEqual, run(c.input), transcript(c.first, c.second));
     }
 }
 
@@ -192,7 +193,11 @@ TEST(Dialogue, FlushesAfterEveryWriteAndBeforeEveryRead)
                               u8"\n"}) {
         expected.push_back(toCp866(piece));
     }
-    EXPECT_EQ(recorder.flushed, expected);
+    ASSERT_EQ(recorder.flushed.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("flush " + std::to_string(i + 1));
+        EXPECT_PRED_FORMAT2(cp866TextsEqual, recorder.flushed[i], expected[i]);
+    }
 }
 
 }  // namespace

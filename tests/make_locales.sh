@@ -4,7 +4,53 @@
 # LOCPATH=DIR makes the C library look there. A locale already there is kept
 # only if it is whole; a failed generation fails the script, naming what is
 # missing, rather than leave a folder the tests would puzzle over.
+#   make_locales.sh DIR       makes them in DIR
+#   make_locales.sh --check   only checks that localedef and the sources and
+#                             charmaps it would make them from are there
 set -eu
+
+# SOURCE.CHARMAP: the Russian locales, and a Chinese one for GB18030 (a
+# multi-byte character set other than UTF-8).
+locales="ru_RU.UTF-8 ru_RU.KOI8-R ru_RU.CP1251 ru_RU.IBM866 ru_RU.ISO-8859-5 zh_CN.GB18030"
+
+# Where localedef looks, as it says itself: I18NPATH's folders first, then
+# its own.
+check() {
+    if ! command -v localedef >/dev/null; then
+        echo "make_locales: localedef is not on PATH" >&2
+        exit 1
+    fi
+    help=$(LC_ALL=C localedef --help)
+    charmapDir=$(printf '%s\n' "$help" | sed -n 's/^System.s directory for character maps : //p')
+    localePath=$(printf '%s\n' "$help" | sed -n 's/^[[:space:]]*locale path *: //p')
+    sources=
+    charmaps=
+    for locale in $locales; do
+        source=${locale%%.*}
+        charmap=${locale#*.}
+        sourceFound=no
+        charmapFound=no
+        for folder in $(echo "${I18NPATH-}:$localePath" | tr ':' ' '); do
+            [ -f "$folder/locales/$source" ] && sourceFound=yes
+            [ -f "$folder/charmaps/$charmap" ] || [ -f "$folder/charmaps/$charmap.gz" ] && charmapFound=yes
+        done
+        [ -f "$charmapDir/$charmap" ] || [ -f "$charmapDir/$charmap.gz" ] && charmapFound=yes
+        if [ $sourceFound = no ] && [ "${sources#* "$source" }" = "$sources" ]; then
+            sources="$sources $source "
+        fi
+        [ $charmapFound = yes ] || charmaps="$charmaps $charmap "
+    done
+    if [ -n "$sources$charmaps" ]; then
+        # Unquoted: the lists' spaces collapse into one.
+        echo "make_locales: localedef cannot find these locale sources and charmaps:" $sources $charmaps >&2
+        exit 1
+    fi
+}
+if [ "$1" = --check ]; then
+    check
+    exit 0
+fi
+
 dir=$1
 mkdir -p "$dir"
 
@@ -38,8 +84,6 @@ generate() {
     rm -f "$dir/.$3.log"
 }
 
-for charmap in UTF-8 KOI8-R CP1251 IBM866 ISO-8859-5; do
-    generate ru_RU "$charmap" "ru_RU.$charmap"
+for locale in $locales; do
+    generate "${locale%%.*}" "${locale#*.}" "$locale"
 done
-# A multi-byte character set other than UTF-8.
-generate zh_CN GB18030 zh_CN.GB18030

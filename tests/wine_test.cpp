@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "cp866_comparison.h"
 #include "cp866_text.h"
 #include "pty_session.h"
 #include "rendered_screen.h"
@@ -73,7 +74,7 @@ TEST_F(WineProgram, PipedWritesCodePage866WithCrLfAndEndsWithMinusOne)
         }
         expected += c;
     }
-    EXPECT_EQ(run.out, toCp866(expected));
+    EXPECT_PRED_FORMAT2(cp866TextsEqual, run.out, toCp866(expected));
 }
 
 constexpr auto wineStart = std::chrono::seconds(60);

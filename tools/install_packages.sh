@@ -2,7 +2,7 @@
 # Installs the Debian packages that a purpose needs and this machine lacks.
 #   tools/install_packages.sh [build | test | package | ci | bench]   (default: build)
 # Each of the first four purposes adds to the one before it:
-#   build    build and run the program
+#   build    build and run the program, and read its man page
 #   test     every test (tests/run_all.sh): the Linux suite, and the Windows
 #            build under Wine
 #   package  the Debian package, the Windows archive and their checks
@@ -14,15 +14,15 @@
 set -euo pipefail
 
 # g++ and CMake with Ninja; libedit's header for editing the answers (the
-# library itself is loaded at run time).
-buildPackages=(cmake ninja-build g++ libedit-dev)
+# library itself is loaded at run time); man, to read the page.
+buildPackages=(cmake ninja-build g++ libedit-dev man-db)
 # GoogleTest; localedef and the locale sources the tests generate their
 # locales from; libvterm (found through pkg-config) to render the screen; the
 # Windows build: mingw-w64, GoogleTest's sources to build for it, Wine.
 testPackages=(libgtest-dev locales pkg-config libvterm-dev g++-mingw-w64-x86-64 googletest wine wine64)
 # lintian; dpkg-shlibdeps (dpkg-dev) and file for the package's dependencies;
-# man and mandoc for the page; readelf and objcopy (binutils); unzip.
-packagePackages=(dpkg-dev file lintian man-db mandoc binutils unzip)
+# mandoc for the page; readelf and objcopy (binutils); unzip.
+packagePackages=(dpkg-dev file lintian mandoc binutils unzip)
 # clang for the fuzzer, its sanitizer and libFuzzer runtime (named after its
 # version, below), clang-format and clang-tidy; git lists the files to check.
 ciPackages=(clang clang-format clang-tidy git)

@@ -39,6 +39,22 @@ inline std::string toCp866(std::u8string_view text)
     return out;
 }
 
+// Code page 866 bytes as UTF-8.
+inline std::string fromCp866(std::string_view text)
+{
+    const int inSize = static_cast<int>(text.size());
+    std::wstring wide(text.size() + 1, L'\0');
+    const int wideSize = MultiByteToWideChar(866, 0, text.data(), inSize, wide.data(), static_cast<int>(wide.size()));
+    std::string out(text.size() * 3 + 1, '\0');
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, out.data(), static_cast<int>(out.size()),
+                                         nullptr, nullptr);
+    if (size == 0 && inSize != 0) {
+        throw std::runtime_error("text cannot be converted");
+    }
+    out.resize(static_cast<std::size_t>(size));
+    return out;
+}
+
 inline char32_t unicodeOfCp866(unsigned char byte)
 {
     const char in = static_cast<char>(byte);
@@ -75,6 +91,12 @@ inline std::string convertWithIconv(std::string_view text, const char* to, const
 inline std::string toCp866(std::u8string_view text)
 {
     return convertWithIconv(utf8(text), "IBM866", "UTF-8");
+}
+
+// Code page 866 bytes as UTF-8.
+inline std::string fromCp866(std::string_view text)
+{
+    return convertWithIconv(text, "UTF-8", "IBM866");
 }
 
 inline char32_t unicodeOfCp866(unsigned char byte)

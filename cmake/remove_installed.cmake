@@ -1,0 +1,31 @@
+# cmake -DMANIFEST=FILE -DDOCDIR=DIR -P remove_installed.cmake: removes each
+# file MANIFEST lists, under $DESTDIR as cmake --install put it there, then
+# the folder of those that ends in DOCDIR (the program's own) if nothing is
+# left in it. The shared folders (bin, man1) stay, empty or not.
+if(NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "${MANIFEST} is not there: nothing was installed from this build "
+        "(cmake --install writes it)")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(folders)
+foreach(listed IN LISTS installed)
+    set(path "$ENV{DESTDIR}${listed}")
+    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+        message(STATUS "Removing ${path}")
+        file(REMOVE "${path}")
+    else()
+        message(STATUS "Not there: ${path}")
+    endif()
+    get_filename_component(folder "${path}" DIRECTORY)
+    if(folder MATCHES "/${DOCDIR}$")
+        list(APPEND folders "${folder}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+    file(GLOB left "${folder}/*")
+    if(IS_DIRECTORY "${folder}" AND NOT left)
+        message(STATUS "Removing ${folder}")
+        file(REMOVE_RECURSE "${folder}")
+    endif()
+endforeach()

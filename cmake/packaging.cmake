@@ -13,6 +13,23 @@ if(NOT changelog_top MATCHES "^sphere \\(${version_pattern}\\) ")
     message(FATAL_ERROR "packaging/changelog: the newest entry must be version ${PROJECT_VERSION}: ${changelog_top}")
 endif()
 
+# The package presets check for the tools CPack calls, so that a machine
+# without them is told which purpose installs them.
+option(SPHERE_PACKAGE "Check at configure time for the tools the packages need" OFF)
+if(SPHERE_PACKAGE)
+    if(WIN32)
+        set(package_tools zip)
+    else()
+        set(package_tools file dpkg-deb dpkg-shlibdeps)
+    endif()
+    foreach(tool IN LISTS package_tools)
+        find_program(SPHERE_${tool}_PROGRAM ${tool})
+        if(NOT SPHERE_${tool}_PROGRAM)
+            message(FATAL_ERROR "The packages need ${tool}, which is missing: tools/install_packages.sh package installs it")
+        endif()
+    endforeach()
+endif()
+
 set(CPACK_PACKAGE_NAME sphere)
 set(CPACK_PACKAGE_VENDOR "The sphere developers")
 set(CPACK_PACKAGE_CONTACT "The sphere developers <maintainers@users.noreply.c-seed-ac0b8370.example>")

@@ -124,6 +124,8 @@ else()
     # dpkg-shlibdeps cannot see it, and the program runs without it.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libedit2)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    # The same bytes whatever the builder's umask, which CPack passes on to
+    # the staged folders and to the members of the ar container.
     set(CPACK_SPHERE_AR ${CMAKE_AR})
     set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/reproducible_deb.cmake)
     set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/reproducible_deb.cmake)

@@ -49,6 +49,11 @@ dpkg-deb --extract "$deb" "$work/root"
 file "$work/root/usr/bin/sphere" | grep -q 'pie executable.*, stripped$' || fail "$(file "$work/root/usr/bin/sphere")"
 readelf --dynamic "$work/root/usr/bin/sphere" | grep -q '(RELR)' || fail "no packed relative relocations"
 mandoc -Tlint -W warning "$work/root/usr/share/man/man1/sphere.1.gz"
+# The notices: the program's own licence, and GCC's runtime exception for
+# the libstdc++ and libgcc linked in.
+copyright=$work/root/usr/share/doc/sphere/copyright
+grep -q '^License: Expat$' "$copyright" || fail "the copyright file lacks the Expat licence"
+grep -q 'GCC Runtime Library Exception' "$copyright" || fail "the copyright file does not name GCC's runtime exception"
 
 if dpkg-query --show --showformat='${db:Status-Status}' sphere 2>/dev/null | grep -qx installed; then
     fail "sphere is installed already; remove it first"

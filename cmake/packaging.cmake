@@ -17,6 +17,23 @@ if(NOT readme_version MATCHES "^Version ${version_pattern}\\.( |$)")
     message(FATAL_ERROR "README.md: the line \"Version ${PROJECT_VERSION}. ...\" is missing: ${readme_version}")
 endif()
 
+# The package presets check for the tools CPack calls, so that a machine
+# without them is told which purpose installs them.
+option(SPHERE_PACKAGE "Check at configure time for the tools the packages need" OFF)
+if(SPHERE_PACKAGE)
+    if(WIN32)
+        set(package_tools zip)
+    else()
+        set(package_tools file dpkg-deb dpkg-shlibdeps)
+    endif()
+    foreach(tool IN LISTS package_tools)
+        find_program(SPHERE_${tool}_PROGRAM ${tool})
+        if(NOT SPHERE_${tool}_PROGRAM)
+            message(FATAL_ERROR "The packages need ${tool}, which is missing: tools/install_packages.sh package installs it")
+        endif()
+    endforeach()
+endif()
+
 set(CPACK_PACKAGE_NAME sphere)
 set(CPACK_PACKAGE_VENDOR "The sphere developers")
 set(CPACK_PACKAGE_CONTACT "The sphere developers <maintainers@users.noreply.c-seed-ac0b8370.example>")
@@ -30,6 +47,10 @@ status.
 The texts are written in the character set of the locale: UTF-8, KOI8-R,
 CP1251, CP866 or any other the C library's iconv knows.]])
 set(CPACK_STRIP_FILES ON)
+# The same commit gives the same bytes: cpack stamps every file with the time
+# of the last commit (SOURCE_DATE_EPOCH), worked out when it runs.
+set(CPACK_SPHERE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
 # Whatever the umask of the machine that builds the package.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -42,8 +63,30 @@ if(WIN32)
     install(TARGETS sphere RUNTIME DESTINATION .)
     configure_file(packaging/README.windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
     configure_file(LICENSE LICENSE @ONLY NEWLINE_STYLE CRLF)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE DESTINATION .)
+    # The notices of the libraries linked into sphere.exe, which their
+    # licences ask to go with it.
+    configure_file(packaging/THIRD-PARTY.windows.txt THIRD-PARTY.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE
+        ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.txt DESTINATION .)
+
+    # What Explorer shows under Properties, Details.
+    enable_language(RC)
+    file(STRINGS packaging/copyright copyright_line REGEX "^Copyright: " LIMIT_COUNT 1)
+    string(REGEX REPLACE "^Copyright: " "" SPHERE_COPYRIGHT "${copyright_line}")
+    foreach(part MAJOR MINOR PATCH TWEAK)
+        if(PROJECT_VERSION_${part} STREQUAL "")
+            set(SPHERE_VERSION_${part} 0)
+        else()
+            set(SPHERE_VERSION_${part} ${PROJECT_VERSION_${part}})
+        endif()
+    endforeach()
+    configure_file(packaging/version.rc.in version.rc @ONLY)
+    target_sources(sphere PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
+
     set(CPACK_GENERATOR ZIP)
+    # CPack's zip keeps the builder's user and group and the local time;
+    # the archive is written again without them.
+    set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/reproducible_zip.cmake)
 else()
     install(TARGETS sphere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     # Stripped as Debian strips its own packages: the compilers' notes in
@@ -85,6 +128,11 @@ else()
     # dpkg-shlibdeps cannot see it, and the program runs without it.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libedit2)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    # The same bytes whatever the builder's umask, which CPack passes on to
+    # the staged folders and to the members of the ar container.
+    set(CPACK_SPHERE_AR ${CMAKE_AR})
+    set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/reproducible_deb.cmake)
+    set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/reproducible_deb.cmake)
 endif()
 
 include(CPack)

@@ -21,11 +21,14 @@ buildPackages=(cmake ninja-build g++ libedit-dev man-db)
 # Windows build: mingw-w64, GoogleTest's sources to build for it, Wine.
 testPackages=(libgtest-dev locales pkg-config libvterm-dev g++-mingw-w64-x86-64 googletest wine wine64)
 # lintian; dpkg-shlibdeps (dpkg-dev) and file for the package's dependencies;
-# mandoc for the page; readelf and objcopy (binutils); unzip.
-packagePackages=(dpkg-dev file lintian mandoc binutils unzip)
+# mandoc for the page; readelf, objcopy and strings (binutils); zip, which
+# writes the archive, and unzip; wrestool (icoutils) for the Windows version
+# information; diffoscope, which shows how two builds differ.
+packagePackages=(dpkg-dev file lintian mandoc binutils zip unzip icoutils diffoscope-minimal)
 # clang for the fuzzer, its sanitizer and libFuzzer runtime (named after its
-# version, below), clang-format and clang-tidy; git lists the files to check.
-ciPackages=(clang clang-format clang-tidy git)
+# version, below), clang-format and clang-tidy; git lists the files to check;
+# yamllint for the hosted CI's workflow.
+ciPackages=(clang clang-format clang-tidy git yamllint)
 # callgrind, which counts the instructions.
 benchPackages=(valgrind)
 

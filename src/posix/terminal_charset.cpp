@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/cp866.h"
+#include "posix/code_pages.h"
 #include "core/utf8.h"
 
 // A multi-byte set's converter: its iconv descriptor, open for the rest of
@@ -56,19 +58,67 @@ bool namesUtf8(std::string_view name)
     return codeset == "utf8";
 }
 
-// The codeset of the locale the environment selects for LC_CTYPE, or an
-// empty string if that locale cannot be loaded.
-std::string lookUpCodeset()
+// What the environment's locale tells of the terminal's character set.
+struct TerminalCharset {
+    enum class Kind : unsigned char {
+        utf8Assumed,  // the C locale's ASCII, or a locale that cannot be loaded
+        utf8,
+        codePage,  // one of codePages::all, written and read by its tables
+        converted  // any other, by iconv
+    };
+    Kind kind = Kind::utf8Assumed;
+    std::string codeset;   // as the locale names it; empty where UTF-8 is assumed
+    std::size_t page = 0;  // for a code page: its place in codePages::all
+};
+
+// A code page's name as a constant of its own: the program keeps no table
+// of pointers to relocate at start-up.
+template <std::size_t Page>
+constexpr std::string_view codesetOfPage = codePages::all[Page].codeset;
+
+// The place in codePages::all of the code page a codeset names.
+template <std::size_t... Page>
+std::optional<std::size_t> codePageNamed(std::string_view codeset, std::index_sequence<Page...> /*pages*/)
+{
+    if (codeset == "CP866") {
+        codeset = "IBM866";  // the same set by another name
+    }
+    std::optional<std::size_t> found;
+    static_cast<void>(((codeset == codesetOfPage<Page> && (found = Page, true)) || ...));
+    return found;
+}
+
+std::optional<std::size_t> codePageNamed(std::string_view codeset)
+{
+    return codePageNamed(codeset, std::make_index_sequence<codePages::all.size()>());
+}
+
+TerminalCharset charsetOf(std::string codeset)
+{
+    using Kind = TerminalCharset::Kind;
+    if (codeset == "ANSI_X3.4-1968") {
+        return {};
+    }
+    if (codeset == "UTF-8") {
+        return {Kind::utf8, std::move(codeset)};
+    }
+    if (const std::optional<std::size_t> page = codePageNamed(codeset)) {
+        return {Kind::codePage, std::move(codeset), *page};
+    }
+    return {Kind::converted, std::move(codeset)};
+}
+
+TerminalCharset lookUpCharset()
 {
     // Loading a locale costs more than the rest of the start-up. A name that
     // says UTF-8 needs none: the locale is UTF-8 or missing, and either way
     // the texts are written in UTF-8. The C locale needs none either.
     const std::string_view name = ctypeLocaleName();
     if (name.empty() || name == "C" || name == "POSIX") {
-        return "ANSI_X3.4-1968";
+        return {};
     }
     if (namesUtf8(name)) {
-        return "UTF-8";
+        return charsetOf("UTF-8");
     }
     locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
     if (locale == nullptr) {
@@ -76,27 +126,13 @@ std::string lookUpCodeset()
     }
     std::string codeset = nl_langinfo_l(CODESET, locale);
     freelocale(locale);
-    return codeset;
+    return charsetOf(std::move(codeset));
 }
 
-const std::string& environmentCodeset()
+const TerminalCharset& terminalCharset()
 {
-    static const std::string codeset = lookUpCodeset();
-    return codeset;
-}
-
-// How the texts are brought into a codeset: as they are, by a table, or by iconv.
-enum class CodesetFamily { utf8, cp866, other };
-
-CodesetFamily familyOf(const std::string& codeset)
-{
-    if (codeset == "UTF-8" || codeset.empty() || codeset == "ANSI_X3.4-1968") {
-        return CodesetFamily::utf8;
-    }
-    if (codeset == "IBM866" || codeset == "CP866") {
-        return CodesetFamily::cp866;
-    }
-    return CodesetFamily::other;
+    static const TerminalCharset charset = lookUpCharset();
+    return charset;
 }
 
 // The texts in UTF-8, the most common case, made at compile time.
@@ -197,31 +233,40 @@ std::optional<int> decodeByIconv(Converter* converter, const unsigned char* byte
     return codeByIconv(converter->descriptor, bytes, count);
 }
 
+// The tables of the code pages kept as data, made at compile time.
+constexpr auto pageEncodings = [] {
+    std::array<OutputEncoding, codePages::all.size()> encodings{};
+    for (std::size_t i = 0; i < encodings.size(); ++i) {
+        encodings[i] = encodingIn(codePages::all[i]);
+    }
+    return encodings;
+}();
+
+constexpr auto pageKeyCodes = [] {
+    std::array<ByteCodes, codePages::all.size()> codes{};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        codes[i] = keyCodesIn(codePages::all[i]);
+    }
+    return codes;
+}();
+
 const OutputEncoding& makeOutputEncoding()
 {
-    const std::string& codeset = environmentCodeset();
-    const CodesetFamily family = familyOf(codeset);
-    if (family == CodesetFamily::utf8) {
+    const TerminalCharset& charset = terminalCharset();
+    switch (charset.kind) {
+    case TerminalCharset::Kind::utf8Assumed:
+    case TerminalCharset::Kind::utf8:
         return utf8Encoding;
+    case TerminalCharset::Kind::codePage:
+        return pageEncodings[charset.page];
+    case TerminalCharset::Kind::converted:
+        break;
     }
     static OutputEncoding output{};
-    if (family == CodesetFamily::cp866) {
-        for (std::size_t i = 0; i < output.size(); ++i) {
-            output[i] = {{static_cast<char>(0x80 + i)}, 1};
-        }
-    } else if (!encodeByIconv(output, codeset)) {
+    if (!encodeByIconv(output, charset.codeset)) {
         return utf8Encoding;
     }
     return output;
-}
-
-ByteCodes identityCodes()
-{
-    ByteCodes codes{};
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        codes[i] = static_cast<signed char>(static_cast<unsigned char>(i));
-    }
-    return codes;
 }
 
 // For a codeset other than UTF-8 and code page 866: a table if every byte
@@ -248,18 +293,17 @@ TextDecoding decodingByIconv(const std::string& codeset)
 
 TextDecoding makeInputDecoding()
 {
-    const std::string& codeset = environmentCodeset();
-    switch (familyOf(codeset)) {
-    case CodesetFamily::utf8:
+    const TerminalCharset& charset = terminalCharset();
+    switch (charset.kind) {
+    case TerminalCharset::Kind::utf8Assumed:
+    case TerminalCharset::Kind::utf8:
         return Utf8Decoding{};
-    case CodesetFamily::cp866: {
-        static const ByteCodes identity = identityCodes();
-        return ByteTableDecoding{&identity};
-    }
-    case CodesetFamily::other:
+    case TerminalCharset::Kind::codePage:
+        return ByteTableDecoding{&pageKeyCodes[charset.page]};
+    case TerminalCharset::Kind::converted:
         break;
     }
-    return decodingByIconv(codeset);
+    return decodingByIconv(charset.codeset);
 }
 
 }  // namespace
@@ -278,11 +322,10 @@ const TextDecoding& terminalInputDecoding()
 
 bool selectTerminalCharsetForCtype()
 {
-    const std::string& codeset = environmentCodeset();
-    // Where the environment's locale gives the set (not UTF-8 assumed for
-    // the C locale or one that cannot be loaded), that locale.
-    if (familyOf(codeset) != CodesetFamily::utf8 || codeset == "UTF-8") {
-        if (std::setlocale(LC_CTYPE, "") != nullptr && codeset == nl_langinfo(CODESET)) {
+    const TerminalCharset& charset = terminalCharset();
+    // Where the environment's locale gives the set, that locale.
+    if (charset.kind != TerminalCharset::Kind::utf8Assumed) {
+        if (std::setlocale(LC_CTYPE, "") != nullptr && charset.codeset == nl_langinfo(CODESET)) {
             return true;
         }
     }

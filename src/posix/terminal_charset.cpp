@@ -1,6 +1,5 @@
 #include "posix/terminal_charset.h"
 
-#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -39,23 +38,37 @@ std::string_view ctypeLocaleName()
 
 // Whether the codeset part of `language_TERRITORY.codeset@modifier` is
 // UTF-8, compared as the C library compares codesets: case and punctuation
-// aside.
+// aside. One plain pass: it runs before anything else of the program calls
+// into the C library, and each first call costs a symbol look-up.
 bool namesUtf8(std::string_view name)
 {
-    if (name.find('/') != std::string_view::npos) {
-        return false;  // a path to a locale's files: only loading tells
-    }
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    std::string codeset;
-    for (const char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-            codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    constexpr std::string_view utf8 = "utf8";
+    bool inCodeset = false;
+    bool afterCodeset = false;
+    std::size_t matched = 0;
+    for (const char c : name) {
+        if (c == '/') {
+            return false;  // a path to a locale's files: only loading tells
         }
+        if (!inCodeset || afterCodeset) {
+            inCodeset = inCodeset || c == '.';
+            continue;
+        }
+        if (c == '@') {
+            afterCodeset = true;
+            continue;
+        }
+        const bool upper = c >= 'A' && c <= 'Z';
+        const char lower = upper ? static_cast<char>(c - 'A' + 'a') : c;
+        if ((lower < 'a' || lower > 'z') && (c < '0' || c > '9')) {
+            continue;
+        }
+        if (matched == utf8.size() || lower != utf8[matched]) {
+            return false;
+        }
+        ++matched;
     }
-    return codeset == "utf8";
+    return matched == utf8.size();
 }
 
 // What the environment's locale tells of the terminal's character set.
@@ -118,7 +131,7 @@ TerminalCharset lookUpCharset()
         return {};
     }
     if (namesUtf8(name)) {
-        return charsetOf("UTF-8");
+        return {TerminalCharset::Kind::utf8, "UTF-8"};
     }
     locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
     if (locale == nullptr) {

@@ -26,8 +26,9 @@ packagePackages=(dpkg-dev file lintian man-db mandoc binutils unzip)
 # clang for the fuzzer, its sanitizer and libFuzzer runtime (named after its
 # version, below), clang-format and clang-tidy; git lists the files to check.
 ciPackages=(clang clang-format clang-tidy git)
-# callgrind, which counts the instructions.
-benchPackages=(valgrind)
+# callgrind, which counts the instructions; localedef and the locale sources
+# for the Russian locales it measures in.
+benchPackages=(valgrind locales)
 
 fail() {
     echo "install_packages: $*" >&2

@@ -167,8 +167,8 @@ bool opened(iconv_t cd)
     return cd != reinterpret_cast<iconv_t>(-1);  // NOLINT(*-reinterpret-cast,performance-no-int-to-ptr)
 }
 
-// Converts `in` with `cd` from its initial state; the number of bytes written
-// to `out`, or -1 with errno set by iconv.
+// Converts `in` with `cd` from its initial state, and leaves it there; the
+// number of bytes written to `out`, or -1 with errno set by iconv.
 long convert(iconv_t cd, const unsigned char* in, std::size_t inSize, char* out, std::size_t outSize)
 {
     // iconv takes char** for the input, which it only reads: it is given a copy.
@@ -180,15 +180,17 @@ long convert(iconv_t cd, const unsigned char* in, std::size_t inSize, char* out,
     for (std::size_t k = 0; k < inSize; ++k) {
         input[k] = static_cast<char>(in[k]);
     }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* inPtr = input.data();
     char* outPtr = out;
     std::size_t outLeft = outSize;
-    if (iconv(cd, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-        return -1;
-    }
-    // Close any shift state so that the character stands on its own.
-    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+    // Closing any shift state makes the character stand on its own, and
+    // puts the state back to the initial one; a failure is followed by a
+    // reset, so that the next call starts from it too.
+    if (iconv(cd, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+        iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        const int error = errno;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        errno = error;
         return -1;
     }
     return static_cast<long>(outSize - outLeft);

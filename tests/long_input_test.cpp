@@ -2,6 +2,7 @@
 // standard input in blocks, and a number may lie across two of them. What it
 // writes is what the dialogue writes for the same text read from memory.
 
+#include <array>
 #include <cstddef>
 #include <sstream>
 #include <string>
@@ -43,8 +44,7 @@ std::string blanksThen(std::size_t count, const std::string& answers)
 
 const std::string answers = "123.456 -7.5e2 3\n1\n4 5 6\n2\n";
 
-const LongInputCase longInputCases[] = {
-    // NOLINT(*-avoid-c-arrays)
+const auto longInputCases = std::to_array<LongInputCase>({
     // A number across the end of a block of 1024, 4096 or 8191 bytes, or
     // just after one.
     {"number across 1024", blanksThen(1020, answers)},
@@ -59,7 +59,7 @@ const LongInputCase longInputCases[] = {
     {"a mebibyte of digits after a point", "0." + std::string(1U << 20U, '3') + " 2 3\n1\n4 5 6\n2\n"},
     {"a mebibyte of zeros before a digit", std::string(1U << 20U, '0') + "9 2 3\n1\n4 5 6\n2\n"},
     {"a long line of answers", blanksThen(5000, "1 2 3 1 4 5 6 2") + std::string(9000, ' ')},
-};
+});
 
 class LongInput : public ::testing::TestWithParam<LongInputCase> {};
 

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Generates the locales the terminal tests run in (the Russian ones, and a
-# Chinese one for GB18030) into a private folder (no root needed):
+# Generates the locales the terminal tests run in (the Russian ones, the
+# Ukrainian KOI8-U one, and a Chinese one for GB18030) into a private folder (no root needed):
 # LOCPATH=DIR makes the C library look there. A locale already there is kept
 # only if it is whole; a failed generation fails the script, naming what is
 # missing, rather than leave a folder the tests would puzzle over.
@@ -38,8 +38,9 @@ generate() {
     rm -f "$dir/.$3.log"
 }
 
-for charmap in UTF-8 KOI8-R CP1251 IBM866 ISO-8859-5; do
+for charmap in UTF-8 KOI8-R CP1251 IBM866 ISO-8859-5 MAC-CYRILLIC; do
     generate ru_RU "$charmap" "ru_RU.$charmap"
 done
+generate uk_UA KOI8-U uk_UA.KOI8-U
 # A multi-byte character set other than UTF-8.
 generate zh_CN GB18030 zh_CN.GB18030

@@ -48,8 +48,8 @@ grep -q 'package locales' "$work/output" || fail "the failure does not name the 
 
 # Warnings only: every locale is made, and the script passes.
 run || fail "warnings failed the script: $(cat "$work/output")"
-[ "$(wc -l <"$work/calls")" -eq 6 ] || fail "made $(cat "$work/calls")"
-[ "$(ls "$work/locales" | wc -l)" -eq 6 ] || fail "the folder holds $(ls -A "$work/locales")"
+[ "$(wc -l <"$work/calls")" -eq 8 ] || fail "made $(cat "$work/calls")"
+[ "$(ls "$work/locales" | wc -l)" -eq 8 ] || fail "the folder holds $(ls -A "$work/locales")"
 
 # Whole locales are kept; an empty folder, as an earlier failed localedef
 # left it, is made again.

@@ -110,7 +110,7 @@ TerminalCharset charsetOf(std::string codeset)
 {
     using Kind = TerminalCharset::Kind;
     if (codeset == "ANSI_X3.4-1968") {
-        return {};
+        return {};  // ASCII, the C locale's set
     }
     if (codeset == "UTF-8") {
         return {Kind::utf8, std::move(codeset)};
@@ -284,8 +284,9 @@ const OutputEncoding& makeOutputEncoding()
     return output;
 }
 
-// For a codeset other than UTF-8 and code page 866: a table if every byte
-// is a character of its own (KOI8-R, CP1251), iconv for a multi-byte one.
+// For a set the program does not keep as data: a table if every byte is a
+// character of its own (ISO-8859-1, CP1250), iconv for a multi-byte one
+// (GB18030).
 TextDecoding decodingByIconv(const std::string& codeset)
 {
     iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Generates the locales the terminal tests run in (the Russian ones, and a
-# Chinese one for GB18030) into a private folder (no root needed):
+# Generates the locales the terminal tests run in (the Russian ones, the
+# Ukrainian KOI8-U one, and a Chinese one for GB18030) into a private folder (no root needed):
 # LOCPATH=DIR makes the C library look there. A locale already there is kept
 # only if it is whole; a failed generation fails the script, naming what is
 # missing, rather than leave a folder the tests would puzzle over.
@@ -11,7 +11,7 @@ set -eu
 
 # SOURCE.CHARMAP: the Russian locales, and a Chinese one for GB18030 (a
 # multi-byte character set other than UTF-8).
-locales="ru_RU.UTF-8 ru_RU.KOI8-R ru_RU.CP1251 ru_RU.IBM866 ru_RU.ISO-8859-5 zh_CN.GB18030"
+locales="ru_RU.UTF-8 ru_RU.KOI8-R ru_RU.CP1251 ru_RU.IBM866 ru_RU.ISO-8859-5 ru_RU.MAC-CYRILLIC uk_UA.KOI8-U zh_CN.GB18030"
 
 # Where localedef looks, as it says itself: I18NPATH's folders first, then
 # its own.

@@ -54,10 +54,10 @@ mkdir -p "$work/i18n/locales" "$work/i18n/charmaps"
 if check; then
     fail "the check passed without the locale sources"
 fi
-grep -q 'ru_RU zh_CN UTF-8 KOI8-R CP1251 IBM866 ISO-8859-5 GB18030$' "$work/output" ||
+grep -q 'ru_RU uk_UA zh_CN UTF-8 KOI8-R CP1251 IBM866 ISO-8859-5 MAC-CYRILLIC KOI8-U GB18030$' "$work/output" ||
     fail "the check does not name what is missing: $(cat "$work/output")"
-touch "$work/i18n/locales/ru_RU" "$work/i18n/locales/zh_CN"
-for charmap in UTF-8 KOI8-R CP1251 IBM866 ISO-8859-5 GB18030; do
+touch "$work/i18n/locales/ru_RU" "$work/i18n/locales/uk_UA" "$work/i18n/locales/zh_CN"
+for charmap in UTF-8 KOI8-R CP1251 IBM866 ISO-8859-5 MAC-CYRILLIC KOI8-U GB18030; do
     touch "$work/i18n/charmaps/$charmap.gz"
 done
 check || fail "the check failed with every source there: $(cat "$work/output")"
@@ -77,8 +77,8 @@ grep -q 'package locales' "$work/output" || fail "the failure does not name the 
 
 # Warnings only: every locale is made, and the script passes.
 run || fail "warnings failed the script: $(cat "$work/output")"
-[ "$(wc -l <"$work/calls")" -eq 6 ] || fail "made $(cat "$work/calls")"
-[ "$(ls "$work/locales" | wc -l)" -eq 6 ] || fail "the folder holds $(ls -A "$work/locales")"
+[ "$(wc -l <"$work/calls")" -eq 8 ] || fail "made $(cat "$work/calls")"
+[ "$(ls "$work/locales" | wc -l)" -eq 8 ] || fail "the folder holds $(ls -A "$work/locales")"
 
 # Whole locales are kept; an empty folder, as an earlier failed localedef
 # left it, is made again.

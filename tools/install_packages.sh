@@ -29,8 +29,9 @@ packagePackages=(dpkg-dev file lintian mandoc binutils zip unzip icoutils diffos
 # version, below), clang-format and clang-tidy; git lists the files to check;
 # yamllint for the hosted CI's workflow.
 ciPackages=(clang clang-format clang-tidy git yamllint)
-# callgrind, which counts the instructions.
-benchPackages=(valgrind)
+# callgrind, which counts the instructions; localedef and the locale sources
+# for the Russian locales it measures in.
+benchPackages=(valgrind locales)
 
 fail() {
     echo "install_packages: $*" >&2

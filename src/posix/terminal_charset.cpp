@@ -1,6 +1,5 @@
 #include "posix/terminal_charset.h"
 
-#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -11,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/cp866.h"
+#include "posix/code_pages.h"
 #include "core/utf8.h"
 
 // A multi-byte set's converter: its iconv descriptor, open for the rest of
@@ -37,38 +38,100 @@ std::string_view ctypeLocaleName()
 
 // Whether the codeset part of `language_TERRITORY.codeset@modifier` is
 // UTF-8, compared as the C library compares codesets: case and punctuation
-// aside.
+// aside. One plain pass: it runs before anything else of the program calls
+// into the C library, and each first call costs a symbol look-up.
 bool namesUtf8(std::string_view name)
 {
-    if (name.find('/') != std::string_view::npos) {
-        return false;  // a path to a locale's files: only loading tells
-    }
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    std::string codeset;
-    for (const char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-            codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    constexpr std::string_view utf8 = "utf8";
+    bool inCodeset = false;
+    bool afterCodeset = false;
+    std::size_t matched = 0;
+    for (const char c : name) {
+        if (c == '/') {
+            return false;  // a path to a locale's files: only loading tells
         }
+        if (!inCodeset || afterCodeset) {
+            inCodeset = inCodeset || c == '.';
+            continue;
+        }
+        if (c == '@') {
+            afterCodeset = true;
+            continue;
+        }
+        const bool upper = c >= 'A' && c <= 'Z';
+        const char lower = upper ? static_cast<char>(c - 'A' + 'a') : c;
+        if ((lower < 'a' || lower > 'z') && (c < '0' || c > '9')) {
+            continue;
+        }
+        if (matched == utf8.size() || lower != utf8[matched]) {
+            return false;
+        }
+        ++matched;
     }
-    return codeset == "utf8";
+    return matched == utf8.size();
 }
 
-// The codeset of the locale the environment selects for LC_CTYPE, or an
-// empty string if that locale cannot be loaded.
-std::string lookUpCodeset()
+// What the environment's locale tells of the terminal's character set.
+struct TerminalCharset {
+    enum class Kind : unsigned char {
+        utf8Assumed,  // the C locale's ASCII, or a locale that cannot be loaded
+        utf8,
+        codePage,  // one of codePages::all, written and read by its tables
+        converted  // any other, by iconv
+    };
+    Kind kind = Kind::utf8Assumed;
+    std::string codeset;   // as the locale names it; empty where UTF-8 is assumed
+    std::size_t page = 0;  // for a code page: its place in codePages::all
+};
+
+// A code page's name as a constant of its own: the program keeps no table
+// of pointers to relocate at start-up.
+template <std::size_t Page>
+constexpr std::string_view codesetOfPage = codePages::all[Page].codeset;
+
+// The place in codePages::all of the code page a codeset names.
+template <std::size_t... Page>
+std::optional<std::size_t> codePageNamed(std::string_view codeset, std::index_sequence<Page...> /*pages*/)
+{
+    if (codeset == "CP866") {
+        codeset = "IBM866";  // the same set by another name
+    }
+    std::optional<std::size_t> found;
+    static_cast<void>(((codeset == codesetOfPage<Page> && (found = Page, true)) || ...));
+    return found;
+}
+
+std::optional<std::size_t> codePageNamed(std::string_view codeset)
+{
+    return codePageNamed(codeset, std::make_index_sequence<codePages::all.size()>());
+}
+
+TerminalCharset charsetOf(std::string codeset)
+{
+    using Kind = TerminalCharset::Kind;
+    if (codeset == "ANSI_X3.4-1968") {
+        return {};  // ASCII, the C locale's set
+    }
+    if (codeset == "UTF-8") {
+        return {Kind::utf8, std::move(codeset)};
+    }
+    if (const std::optional<std::size_t> page = codePageNamed(codeset)) {
+        return {Kind::codePage, std::move(codeset), *page};
+    }
+    return {Kind::converted, std::move(codeset)};
+}
+
+TerminalCharset lookUpCharset()
 {
     // Loading a locale costs more than the rest of the start-up. A name that
     // says UTF-8 needs none: the locale is UTF-8 or missing, and either way
     // the texts are written in UTF-8. The C locale needs none either.
     const std::string_view name = ctypeLocaleName();
     if (name.empty() || name == "C" || name == "POSIX") {
-        return "ANSI_X3.4-1968";
+        return {};
     }
     if (namesUtf8(name)) {
-        return "UTF-8";
+        return {TerminalCharset::Kind::utf8, "UTF-8"};
     }
     locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
     if (locale == nullptr) {
@@ -76,27 +139,13 @@ std::string lookUpCodeset()
     }
     std::string codeset = nl_langinfo_l(CODESET, locale);
     freelocale(locale);
-    return codeset;
+    return charsetOf(std::move(codeset));
 }
 
-const std::string& environmentCodeset()
+const TerminalCharset& terminalCharset()
 {
-    static const std::string codeset = lookUpCodeset();
-    return codeset;
-}
-
-// How the texts are brought into a codeset: as they are, by a table, or by iconv.
-enum class CodesetFamily { utf8, cp866, other };
-
-CodesetFamily familyOf(const std::string& codeset)
-{
-    if (codeset == "UTF-8" || codeset.empty() || codeset == "ANSI_X3.4-1968") {
-        return CodesetFamily::utf8;
-    }
-    if (codeset == "IBM866" || codeset == "CP866") {
-        return CodesetFamily::cp866;
-    }
-    return CodesetFamily::other;
+    static const TerminalCharset charset = lookUpCharset();
+    return charset;
 }
 
 // The texts in UTF-8, the most common case, made at compile time.
@@ -118,8 +167,8 @@ bool opened(iconv_t cd)
     return cd != reinterpret_cast<iconv_t>(-1);  // NOLINT(*-reinterpret-cast,performance-no-int-to-ptr)
 }
 
-// Converts `in` with `cd` from its initial state; the number of bytes written
-// to `out`, or -1 with errno set by iconv.
+// Converts `in` with `cd` from its initial state, and leaves it there; the
+// number of bytes written to `out`, or -1 with errno set by iconv.
 long convert(iconv_t cd, const unsigned char* in, std::size_t inSize, char* out, std::size_t outSize)
 {
     // iconv takes char** for the input, which it only reads: it is given a copy.
@@ -131,15 +180,17 @@ long convert(iconv_t cd, const unsigned char* in, std::size_t inSize, char* out,
     for (std::size_t k = 0; k < inSize; ++k) {
         input[k] = static_cast<char>(in[k]);
     }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* inPtr = input.data();
     char* outPtr = out;
     std::size_t outLeft = outSize;
-    if (iconv(cd, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-        return -1;
-    }
-    // Close any shift state so that the character stands on its own.
-    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+    // Closing any shift state makes the character stand on its own, and
+    // puts the state back to the initial one; a failure is followed by a
+    // reset, so that the next call starts from it too.
+    if (iconv(cd, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+        iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        const int error = errno;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        errno = error;
         return -1;
     }
     return static_cast<long>(outSize - outLeft);
@@ -197,35 +248,45 @@ std::optional<int> decodeByIconv(Converter* converter, const unsigned char* byte
     return codeByIconv(converter->descriptor, bytes, count);
 }
 
+// The tables of the code pages kept as data, made at compile time.
+constexpr auto pageEncodings = [] {
+    std::array<OutputEncoding, codePages::all.size()> encodings{};
+    for (std::size_t i = 0; i < encodings.size(); ++i) {
+        encodings[i] = encodingIn(codePages::all[i]);
+    }
+    return encodings;
+}();
+
+constexpr auto pageKeyCodes = [] {
+    std::array<ByteCodes, codePages::all.size()> codes{};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        codes[i] = keyCodesIn(codePages::all[i]);
+    }
+    return codes;
+}();
+
 const OutputEncoding& makeOutputEncoding()
 {
-    const std::string& codeset = environmentCodeset();
-    const CodesetFamily family = familyOf(codeset);
-    if (family == CodesetFamily::utf8) {
+    const TerminalCharset& charset = terminalCharset();
+    switch (charset.kind) {
+    case TerminalCharset::Kind::utf8Assumed:
+    case TerminalCharset::Kind::utf8:
         return utf8Encoding;
+    case TerminalCharset::Kind::codePage:
+        return pageEncodings[charset.page];
+    case TerminalCharset::Kind::converted:
+        break;
     }
     static OutputEncoding output{};
-    if (family == CodesetFamily::cp866) {
-        for (std::size_t i = 0; i < output.size(); ++i) {
-            output[i] = {{static_cast<char>(0x80 + i)}, 1};
-        }
-    } else if (!encodeByIconv(output, codeset)) {
+    if (!encodeByIconv(output, charset.codeset)) {
         return utf8Encoding;
     }
     return output;
 }
 
-ByteCodes identityCodes()
-{
-    ByteCodes codes{};
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        codes[i] = static_cast<signed char>(static_cast<unsigned char>(i));
-    }
-    return codes;
-}
-
-// For a codeset other than UTF-8 and code page 866: a table if every byte
-// is a character of its own (KOI8-R, CP1251), iconv for a multi-byte one.
+// For a set the program does not keep as data: a table if every byte is a
+// character of its own (ISO-8859-1, CP1250), iconv for a multi-byte one
+// (GB18030).
 TextDecoding decodingByIconv(const std::string& codeset)
 {
     iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
@@ -248,18 +309,17 @@ TextDecoding decodingByIconv(const std::string& codeset)
 
 TextDecoding makeInputDecoding()
 {
-    const std::string& codeset = environmentCodeset();
-    switch (familyOf(codeset)) {
-    case CodesetFamily::utf8:
+    const TerminalCharset& charset = terminalCharset();
+    switch (charset.kind) {
+    case TerminalCharset::Kind::utf8Assumed:
+    case TerminalCharset::Kind::utf8:
         return Utf8Decoding{};
-    case CodesetFamily::cp866: {
-        static const ByteCodes identity = identityCodes();
-        return ByteTableDecoding{&identity};
-    }
-    case CodesetFamily::other:
+    case TerminalCharset::Kind::codePage:
+        return ByteTableDecoding{&pageKeyCodes[charset.page]};
+    case TerminalCharset::Kind::converted:
         break;
     }
-    return decodingByIconv(codeset);
+    return decodingByIconv(charset.codeset);
 }
 
 }  // namespace
@@ -278,11 +338,10 @@ const TextDecoding& terminalInputDecoding()
 
 bool selectTerminalCharsetForCtype()
 {
-    const std::string& codeset = environmentCodeset();
-    // Where the environment's locale gives the set (not UTF-8 assumed for
-    // the C locale or one that cannot be loaded), that locale.
-    if (familyOf(codeset) != CodesetFamily::utf8 || codeset == "UTF-8") {
-        if (std::setlocale(LC_CTYPE, "") != nullptr && codeset == nl_langinfo(CODESET)) {
+    const TerminalCharset& charset = terminalCharset();
+    // Where the environment's locale gives the set, that locale.
+    if (charset.kind != TerminalCharset::Kind::utf8Assumed) {
+        if (std::setlocale(LC_CTYPE, "") != nullptr && charset.codeset == nl_langinfo(CODESET)) {
             return true;
         }
     }

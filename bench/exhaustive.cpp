@@ -1,7 +1,8 @@
 // Every positive float radius (the 2^31 bit patterns with the sign bit clear)
 // through the program's measures and through the integer model of the x86
 // chain: how many give the model's float, what the NaN radii give, and how
-// near the chain's value comes to a point where its float rounding changes.
+// near the chain's value comes to a point where its float rounding changes;
+// and the same for the chains computed in double.
 // Usage: exhaustive [threads]; the status is 0 when every radius agrees.
 
 #include "core/sphere.h"
@@ -81,9 +82,25 @@ void check(Tally& tally, const std::array<x87::Factor, steps>& chain, std::uint3
     }
 }
 
+// The chains in double, as where long double is double (armhf): the
+// margin above says they round to the same floats; this shows it.
+float volumeInDouble(float radius)
+{
+    const double r = radius;
+    return static_cast<float>(r * r * r * 4.0 * 3.141592653589793 * (1.0 / 3.0));
+}
+
+float surfaceAreaInDouble(float radius)
+{
+    const double r = radius;
+    return static_cast<float>(r * r * 4.0 * 3.141592653589793);
+}
+
 struct Tallies {
     Tally volume;
     Tally surfaceArea;
+    Tally volumeInDouble;
+    Tally surfaceAreaInDouble;
 };
 
 // Takes batches of radii until none is left.
@@ -100,11 +117,13 @@ Tallies work(std::atomic<std::uint64_t>& next)
             const Sphere sphere{0.0F, 0.0F, 0.0F, std::bit_cast<float>(radius)};
             check(tallies.volume, x87::volumeChain, radius, sphere.volume());
             check(tallies.surfaceArea, x87::surfaceAreaChain, radius, sphere.surfaceArea());
+            check(tallies.volumeInDouble, x87::volumeChain, radius, volumeInDouble(sphere.radius));
+            check(tallies.surfaceAreaInDouble, x87::surfaceAreaChain, radius, surfaceAreaInDouble(sphere.radius));
         }
     }
 }
 
-bool report(const char* name, const Tally& tally)
+bool report(const char* name, const Tally& tally, bool withMargin = true)
 {
     std::printf("%s:\n", name);
     std::printf("  radii not NaN  %llu of %llu give the model's float\n",
@@ -115,10 +134,13 @@ bool report(const char* name, const Tally& tally)
     std::printf("  NaN radii      %llu of %llu give a NaN, %llu the x86's own\n",
                 static_cast<unsigned long long>(tally.nansGivingNan), static_cast<unsigned long long>(tally.nans),
                 static_cast<unsigned long long>(tally.nansAsModel));
-    std::printf("  nearest to a float rounding midpoint: %llu units of the last place, 2^%.2f (radius 0x%08x, %g)\n",
-                static_cast<unsigned long long>(tally.nearestMidpoint),
-                std::log2(static_cast<double>(tally.nearestMidpoint)), tally.nearestRadius,
-                static_cast<double>(std::bit_cast<float>(tally.nearestRadius)));
+    if (withMargin) {
+        std::printf(
+            "  nearest to a float rounding midpoint: %llu units of the last place, 2^%.2f (radius 0x%08x, %g)\n",
+            static_cast<unsigned long long>(tally.nearestMidpoint),
+            std::log2(static_cast<double>(tally.nearestMidpoint)), tally.nearestRadius,
+            static_cast<double>(std::bit_cast<float>(tally.nearestRadius)));
+    }
     return tally.numbersAsModel == tally.numbers && tally.nansGivingNan == tally.nans;
 }
 
@@ -142,11 +164,16 @@ int main(int argc, char** argv)
         threads.at(i).join();
         total.volume.add(results.at(i).volume);
         total.surfaceArea.add(results.at(i).surfaceArea);
+        total.volumeInDouble.add(results.at(i).volumeInDouble);
+        total.surfaceAreaInDouble.add(results.at(i).surfaceAreaInDouble);
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("every positive radius, %llu bit patterns: %u threads, %.1f s\n",
                 static_cast<unsigned long long>(radiusCount), threadCount, elapsed.count());
     const bool volumeAgrees = report("volume", total.volume);
     const bool surfaceAreaAgrees = report("surface area", total.surfaceArea);
+    // Shown, not required: the program's own measures are the check.
+    report("volume, the chain in double", total.volumeInDouble, false);
+    report("surface area, the chain in double", total.surfaceAreaInDouble, false);
     return volumeAgrees && surfaceAreaAgrees ? EXIT_SUCCESS : EXIT_FAILURE;
 }

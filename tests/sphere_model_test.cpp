@@ -192,18 +192,18 @@ TEST(SphereModel, MultipliesToTheExactWideProduct)
     }
 }
 
+// The model against the processor itself, where long double is the x87's.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
-#define SPHERE_X87_LONG_DOUBLE 1
 
 // The extended format's own fields: the 64-bit mantissa with its leading
 // bit, then the sign and the exponent biased by 16383.
 x87::Extended extendedOf(long double value)
 {
+    const auto bytes = std::bit_cast<std::array<unsigned char, sizeof value>>(value);
     std::uint64_t mantissa = 0;
     std::uint16_t signAndExponent = 0;
-    std::memcpy(&mantissa, &value, sizeof mantissa);
-    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + sizeof mantissa,
-                sizeof signAndExponent);
+    std::memcpy(&mantissa, bytes.data(), sizeof mantissa);
+    std::memcpy(&signAndExponent, bytes.data() + sizeof mantissa, sizeof signAndExponent);
     const int biased = signAndExponent & 0x7FFF;
     return {(signAndExponent >> 15) != 0, biased - 16383 - 63, mantissa};
 }
@@ -232,7 +232,7 @@ long double realFactor(x87::Factor factor, long double radius)
 
 // The first step at which the model and the x87 part: 0 for the radius
 // itself, i for the i-th product, the chain's length + 1 for the rounding to
-// float; 0 when none.
+// float; the largest std::size_t when none.
 template <std::size_t steps>
 std::size_t strayStep(const std::array<x87::Factor, steps>& chain, std::uint32_t radius)
 {
@@ -277,36 +277,22 @@ void expectEveryStepAsTheX87(const std::array<x87::Factor, steps>& chain)
     EXPECT_EQ(strays.count, 0U) << strays;
 }
 
-#endif
-
 TEST(SphereModel, ConstantsAreTheX87s)
 {
-#ifdef SPHERE_X87_LONG_DOUBLE
     const long double radius = 1.0L;
     EXPECT_TRUE(sameValue(extendedOf(realFactor(x87::Factor::four, radius)), x87::fourValue));
     EXPECT_TRUE(sameValue(extendedOf(realFactor(x87::Factor::pi, radius)), x87::piValue));
     EXPECT_TRUE(sameValue(extendedOf(realFactor(x87::Factor::third, radius)), x87::thirdValue));
-#else
-    GTEST_SKIP() << "long double is not the x87 format here";
-#endif
 }
 
 TEST(SphereModel, VolumeFollowsTheX87AtEveryStep)
 {
-#ifdef SPHERE_X87_LONG_DOUBLE
     expectEveryStepAsTheX87(x87::volumeChain);
-#else
-    GTEST_SKIP() << "long double is not the x87 format here";
-#endif
 }
 
 TEST(SphereModel, SurfaceAreaFollowsTheX87AtEveryStep)
 {
-#ifdef SPHERE_X87_LONG_DOUBLE
     expectEveryStepAsTheX87(x87::surfaceAreaChain);
-#else
-    GTEST_SKIP() << "long double is not the x87 format here";
-#endif
 }
 
 // Infinities and NaNs, which the model takes whole: quiet, signalling, with
@@ -316,7 +302,6 @@ const auto specialRadii = std::to_array<std::uint32_t>(
 
 TEST(SphereModel, InfinitiesAndNansAsTheX87)
 {
-#ifdef SPHERE_X87_LONG_DOUBLE
     for (const std::uint32_t radius : specialRadii) {
         SCOPED_TRACE(radius);
         const long double r = std::bit_cast<float>(radius);
@@ -326,9 +311,15 @@ TEST(SphereModel, InfinitiesAndNansAsTheX87)
         EXPECT_EQ(x87::surfaceArea(radius), std::bit_cast<std::uint32_t>(static_cast<float>(
                                                 r * r * 4.0L * static_cast<long double>(3.141592653589793))));
     }
-#else
-    GTEST_SKIP() << "long double is not the x87 format here";
-#endif
 }
+
+#else
+
+TEST(SphereModel, FollowsTheX87)
+{
+    GTEST_SKIP() << "long double is not the x87 format here";
+}
+
+#endif
 
 }  // namespace

@@ -65,13 +65,16 @@ struct RadiusRange {
     std::uint32_t last;
 };
 
-// Every float in [1, 2) (the chains scale by powers of two exactly, so these
-// give every mantissa of a normal result), every subnormal, every power of
-// two, zero, infinity and the floats around each measure's thresholds; the
-// last four also negative.
+// Every float in [1, 2) (a radius times a power of two goes through the same
+// mantissas, so these are every normal result's), every subnormal, every
+// power of two, zero, infinity and the floats around each measure's
+// thresholds; the last four also negative.
 std::vector<RadiusRange> checkedRadii()
 {
     std::vector<RadiusRange> small{{0, 0}, {0x7F800000, 0x7F800000}};
+    for (std::uint32_t bit = 0; bit < 23; ++bit) {
+        small.push_back({1U << bit, 1U << bit});
+    }
     for (std::uint32_t exponent = 1; exponent < 0xFF; ++exponent) {
         small.push_back({exponent << 23, exponent << 23});
     }
@@ -113,7 +116,7 @@ std::ostream& operator<<(std::ostream& out, const Strays& strays)
     return out;
 }
 
-TEST(SphereModel, ThresholdsLieWhereTheRealMeasuresCrossThem)
+TEST(SphereModel, ThresholdsLieWhereTheExactMeasuresCrossThem)
 {
     for (const auto& m : measures) {
         for (const auto& t : thresholds) {

@@ -8,8 +8,8 @@
 // 64-bit-mantissa chain), and a radius beyond about 4.33e12 (the volume) or
 // 5.2e18 (the area) in magnitude gives an infinity. A NaN radius gives a NaN
 // for both, but which NaN is the processor's: x86 keeps the radius's sign and
-// payload, made quiet; others may give their own (RISC-V its canonical NaN).
-// The dialogue never reads a NaN, so only a caller of its own meets one.
+// payload, made quiet, as ARM, POWER and s390x do; RISC-V gives its canonical
+// NaN. The dialogue never reads a NaN, so only a caller of its own meets one.
 struct Sphere {
     float x;
     float y;

@@ -1,9 +1,12 @@
 #include "core/sphere.h"
+#include "x87_model.h"
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -58,6 +61,24 @@ TEST(SphereMeasures, MatchTheLongDoubleChainToTheBit)
         EXPECT_EQ(bitsOf(sphere.surfaceArea()), bitsOf(m.surfaceArea));
         EXPECT_EQ(written(sphere.volume()), m.volumeWritten);
         EXPECT_EQ(written(sphere.surfaceArea()), m.surfaceAreaWritten);
+        EXPECT_EQ(x87::volume(bitsOf(m.radius)), bitsOf(m.volume));
+        EXPECT_EQ(x87::surfaceArea(bitsOf(m.radius)), bitsOf(m.surfaceArea));
+    }
+}
+
+// Quiet or signalling, of either sign, with any payload: a NaN radius gives
+// a NaN, the x86 the radius's own made quiet.
+TEST(SphereMeasures, OfANanRadiusAreNans)
+{
+    for (const std::uint32_t radius : {0x7FC00000U, 0x7F800001U, 0x7FA5A5A5U, 0xFFC00000U, 0xFFFFFFFFU}) {
+        SCOPED_TRACE(radius);
+        const Sphere sphere{0.0F, 0.0F, 0.0F, std::bit_cast<float>(radius)};
+        EXPECT_TRUE(std::isnan(sphere.volume()));
+        EXPECT_TRUE(std::isnan(sphere.surfaceArea()));
+#if defined(__x86_64__) || defined(__i386__)
+        EXPECT_EQ(bitsOf(sphere.volume()), radius | 0x400000);
+        EXPECT_EQ(bitsOf(sphere.surfaceArea()), radius | 0x400000);
+#endif
     }
 }
 

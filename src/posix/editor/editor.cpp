@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -110,6 +111,14 @@ void returnToPromptRow(EditLine* editor, std::size_t promptWidth)
     boundLibedit->set(editor, EL_ECHOTC, "cd", nullptr);
 }
 
+// glibc decodes forms of up to six bytes, to 0x7FFFFFFF, and libedit aborts
+// on what lies above U+10FFFF; a surrogate is no character either.
+bool isCharacter(wchar_t c)
+{
+    const auto code = static_cast<std::uint32_t>(c);
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
 // The window's new size taken, and the line drawn anew at the new width.
 void redrawResized(Editor& self, EditLine* editor)
 {
@@ -130,7 +139,8 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
     Editor& self = editorOf(editor);
     TypedKeys& input = self.input();
     std::mbstate_t state{};
-    bool begun = false;  // bytes of a character have come
+    std::string begun;  // the bytes of a character begun
+    std::string& replay = self.toDecodeAgain();
     for (;;) {
         if (windowResized()) {
             redrawResized(self, editor);
@@ -140,7 +150,10 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
             boundLibedit->set(editor, EL_REFRESH);
         }
         char byte = 0;
-        if (!takeForEditor(input, byte)) {
+        if (!replay.empty()) {
+            byte = replay.front();
+            replay.erase(0, 1);
+        } else if (!takeForEditor(input, byte)) {
             const ssize_t got = self.lineMode().readByte(byte);
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -152,20 +165,27 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
             feedTyped(input, static_cast<unsigned char>(byte));
             continue;
         }
-        std::size_t size = std::mbrtowc(character, &byte, 1, &state);
-        if (size == static_cast<std::size_t>(-1) && begun) {
-            // The byte cannot go on the character begun: that one is
-            // dropped, and this byte starts the next.
-            state = {};
-            size = std::mbrtowc(character, &byte, 1, &state);
-        }
-        begun = size == static_cast<std::size_t>(-2);
-        if (begun) {
+        const std::size_t size = std::mbrtowc(character, &byte, 1, &state);
+        if (size == static_cast<std::size_t>(-2)) {
+            begun += byte;
             continue;  // more bytes of one character follow
         }
         if (size == static_cast<std::size_t>(-1)) {
-            state = {};  // a byte that starts no character is dropped
+            // The byte cannot go on the character begun: its first byte is
+            // dropped, and the bytes after it start the next one, whatever
+            // the character set (in GB18030 a digit may be the second byte
+            // of a four-byte form). A byte that starts no character is
+            // dropped.
+            state = {};
+            if (!begun.empty()) {
+                replay.insert(0, begun.substr(1) + byte);
+                begun.clear();
+            }
             continue;
+        }
+        begun.clear();
+        if (!isCharacter(*character)) {
+            continue;  // decoded, but no character: dropped as the others are
         }
         return 1;
     }

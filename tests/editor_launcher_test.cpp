@@ -6,6 +6,7 @@
 #include <csignal>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,5 +106,50 @@ INSTANTIATE_TEST_SUITE_P(
                     NoCharacterCase{"GB18030 lone lead byte BF", "zh_CN.GB18030", "GB18030", "\xbf"},
                     NoCharacterCase{"GB18030 lead byte and second of four", "zh_CN.GB18030", "GB18030", "\x81\x30"}),
     [](const auto& row) { return testNameOf(row.param.name); });
+
+struct DescriptorCase {
+    const char* name;
+    const char* startLimit;  // RLIMIT_NOFILE as the program starts
+    rlim_t loweredTo;        // while the first answer is edited, if not 0
+};
+
+void PrintTo(const DescriptorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FewDescriptors : public testing::TestWithParam<DescriptorCase> {};
+
+// Started with four, the editor has what it needs and keeps none of them;
+// with the limit lowered to three (prlimit --pid) not even /dev/tty can be
+// opened: the key is read from the terminal on standard input.
+TEST_P(FewDescriptors, TheAnswersAreEditedAndTheKeyWaitStillHasTheTerminal)
+{
+    const DescriptorCase& c = GetParam();
+    JobSession shell({"--max-descriptors", c.startLimit},
+                     {.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8")});
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t job = firstChildOf(session.pid());
+    ASSERT_TRUE(session.waitForRead(job));
+    EXPECT_EQ(session.mode().c_lflag & ICANON, 0U);
+    if (c.loweredTo != 0) {
+        const rlimit lowered{c.loweredTo, c.loweredTo};
+        ASSERT_EQ(prlimit(job, RLIMIT_NOFILE, &lowered, nullptr), 0);
+    }
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), "1 2 3\r");
+    ASSERT_TRUE(typeEach(session, answers, job));
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("x");
+    EXPECT_EQ(shell.nextReport(), "exited " + std::to_string('x'));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+    EXPECT_EQ(session.unreadInput(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorLauncher, FewDescriptors,
+                         testing::Values(DescriptorCase{"four", "4", 0},
+                                         DescriptorCase{"four, lowered to three", "4", 3}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
 
 }  // namespace

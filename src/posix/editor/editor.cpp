@@ -191,6 +191,20 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
     }
 }
 
+extern "C" ssize_t discardWritten(void* /*cookie*/, const char* /*bytes*/, std::size_t size)
+{
+    return static_cast<ssize_t>(size);
+}
+
+// A stream that takes what is written and keeps nothing. It holds no
+// descriptor, as /dev/null would: with few to spare (RLIMIT_NOFILE), the
+// terminal's description (terminfo) and the key wait need them.
+std::FILE* openSilence()
+{
+    const cookie_io_functions_t discard{.read = nullptr, .write = discardWritten, .seek = nullptr, .close = nullptr};
+    return fopencookie(nullptr, "w", discard);
+}
+
 // libedit's redraw by inserting and deleting characters garbles an answer
 // that wraps (it clears the next row, then redraws only part of it); without
 // these capabilities it writes the changed cells over, which is always right.
@@ -213,7 +227,7 @@ bool Editor::open()
         return false;
     }
     // libedit tells of a terminal type it does not know on this stream.
-    silence_ = File{std::fopen("/dev/null", "w")};
+    silence_ = File{openSilence()};
     if (silence_ == nullptr) {
         return false;
     }

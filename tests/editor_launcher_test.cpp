@@ -62,6 +62,50 @@ TEST(EditorLauncher, AsItsOwnSessionsLeaderCtrlZLeavesTheEditorsMode)
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 
+struct SignalKeyCase {
+    const char* name;
+    UserSettings settings;
+    std::string key;  // typed on the empty first answer, then Ctrl+U
+};
+
+void PrintTo(const SignalKeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TheUsersSignalKeys : public testing::TestWithParam<SignalKeyCase> {};
+
+// As with the terminal's own line input: a key the user has taken off a
+// signal is a key.
+TEST_P(TheUsersSignalKeys, HoldWhileAnAnswerIsEdited)
+{
+    const SignalKeyCase& c = GetParam();
+    JobSession shell({}, {.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8")}, c.settings);
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t job = firstChildOf(session.pid());
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), c.key + "\x15" + "1 2 3\r");
+    EXPECT_TRUE(typeEach(session, answers, job));
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("\r");
+    EXPECT_EQ(shell.nextReport(), "exited 13");
+    session.collect();
+    EXPECT_NE(session.screen().find(utf8(u8"центра \t1 2 3\r\n")), std::string::npos) << session.screen();
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorLauncher, TheUsersSignalKeys,
+    testing::Values(
+        SignalKeyCase{"susp undef, Ctrl+Z", [](termios& m) { m.c_cc[VSUSP] = _POSIX_VDISABLE; }, "\x1a"},
+        SignalKeyCase{"intr undef, Ctrl+C", [](termios& m) { m.c_cc[VINTR] = _POSIX_VDISABLE; }, "\x03"},
+        SignalKeyCase{"quit undef, Ctrl+Backslash", [](termios& m) { m.c_cc[VQUIT] = _POSIX_VDISABLE; }, "\x1c"},
+        SignalKeyCase{"-isig, Ctrl+C", [](termios& m) { m.c_lflag &= ~static_cast<tcflag_t>(ISIG); }, "\x03"},
+        SignalKeyCase{"-isig, Ctrl+Z", [](termios& m) { m.c_lflag &= ~static_cast<tcflag_t>(ISIG); }, "\x1a"},
+        SignalKeyCase{"susp is Ctrl+X, Ctrl+Z", [](termios& m) { m.c_cc[VSUSP] = '\x18'; }, "\x1a"}),
+    [](const auto& row) { return testNameOf(row.param.name); });
+
 struct NoCharacterCase {
     const char* name;
     const char* locale;

@@ -2,6 +2,7 @@
 // typed: as its own session's leader, with the user's own signal keys, with
 // few descriptors to spare, and with bytes that are no character.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ostream>
@@ -30,12 +31,8 @@ const std::vector<std::string> laterAnswers = {"1\r", "4 5 6\r", "2\r"};
 // the last has been read.
 bool typeEach(PtySession& session, const std::vector<std::string>& answers, pid_t reader = 0)
 {
-    for (const auto& answer : answers) {
-        if (!session.typeWhenReading(answer, reader)) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(answers,
+                               [&](const std::string& answer) { return session.typeWhenReading(answer, reader); });
 }
 
 // The leader of its own session is alone in an orphaned process group: the

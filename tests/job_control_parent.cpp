@@ -176,8 +176,8 @@ termios promptModeOf(termios mode)
 // What the shell knows of its job and its terminal.
 struct Shell {
     const Options& options;
-    termios shellMode;
-    pid_t job;
+    termios shellMode{};
+    pid_t job = 0;
     bool stopped = false;  // as last reported
 };
 

@@ -56,25 +56,35 @@ ssize_t readLettingIn(int terminal, unsigned char& byte, const sigset_t& waiting
     return got;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Waits until a byte can be read, until `deadline` if given, stops and
+// continues let in; first the program's mode is taken back if a stop took
+// it. As ppoll() returns: 0 when the deadline has come, or when it is time
+// to look at the foreground again.
+int waitForByte(int terminal, const std::optional<Clock::time_point>& deadline, const sigset_t& waiting)
+{
+    const bool modeOwned = TerminalSignals::takeModeBack();
+    std::optional<timespec> timeout;
+    if (deadline || !modeOwned) {
+        const int milliseconds =
+            deadline ? millisecondsLeft(*deadline, Clock::now()) : static_cast<int>(foregroundCheck.count());
+        timeout = timespec{.tv_sec = milliseconds / 1000, .tv_nsec = (milliseconds % 1000) * 1000000L};
+    }
+    pollfd ready{terminal, POLLIN, 0};
+    return ppoll(&ready, 1, timeout ? &*timeout : nullptr, &waiting);
+}
+
 }  // namespace
 
 int readKey(int terminal)
 {
-    using Clock = std::chrono::steady_clock;
     const JobControlHeldBack heldBack;
     KeyDecoder decoder{terminalInputDecoding()};
     // Set once a key's first byte has come: how long the rest may take.
     std::optional<Clock::time_point> deadline;
     for (;;) {
-        const bool modeOwned = TerminalSignals::takeModeBack();
-        std::optional<timespec> timeout;
-        if (deadline || !modeOwned) {
-            const int milliseconds =
-                deadline ? millisecondsLeft(*deadline, Clock::now()) : static_cast<int>(foregroundCheck.count());
-            timeout = timespec{.tv_sec = milliseconds / 1000, .tv_nsec = (milliseconds % 1000) * 1000000L};
-        }
-        pollfd ready{terminal, POLLIN, 0};
-        const int polled = ppoll(&ready, 1, timeout ? &*timeout : nullptr, &heldBack.waiting());
+        const int polled = waitForByte(terminal, deadline, heldBack.waiting());
         if (polled < 0 && errno == EINTR) {
             continue;
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,7 +22,7 @@ bool withUsersSignalKeys(int terminal, termios& editorMode)
     for (const int key : {VINTR, VQUIT, VSUSP}) {
         mode.c_cc[key] = user.c_cc[key];
     }
-    if (mode.c_lflag == editorMode.c_lflag && std::equal(std::begin(mode.c_cc), std::end(mode.c_cc), editorMode.c_cc)) {
+    if (mode.c_lflag == editorMode.c_lflag && std::ranges::equal(mode.c_cc, editorMode.c_cc)) {
         return true;
     }
     if (retryOnInterrupt([&] { return tcsetattr(terminal, TCSANOW, &mode); }) != 0) {

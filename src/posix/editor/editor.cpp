@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -115,7 +114,7 @@ void returnToPromptRow(EditLine* editor, std::size_t promptWidth)
 // on what lies above U+10FFFF; a surrogate is no character either.
 bool isCharacter(wchar_t c)
 {
-    const auto code = static_cast<std::uint32_t>(c);
+    const auto code = std::char_traits<wchar_t>::to_int_type(c);
     return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
@@ -126,6 +125,31 @@ void redrawResized(Editor& self, EditLine* editor)
     tellWindowSize(*boundLibedit, editor);
     self.fitPrompt(terminalWidth());
     boundLibedit->set(editor, EL_REFRESH);
+}
+
+// One byte more of the character `begun`; true once `character` is whole.
+// A byte that cannot go on the character begun drops its first byte, and
+// the bytes after it are to be decoded anew (`replay`), whatever the
+// character set (in GB18030 a digit may be the second byte of a four-byte
+// form). A byte that starts no character is dropped, and so is what
+// decodes to no character.
+bool decode(char byte, std::mbstate_t& state, std::string& begun, std::string& replay, wchar_t& character)
+{
+    const std::size_t size = std::mbrtowc(&character, &byte, 1, &state);
+    if (size == static_cast<std::size_t>(-2)) {
+        begun += byte;
+        return false;
+    }
+    if (size == static_cast<std::size_t>(-1)) {
+        state = {};
+        if (!begun.empty()) {
+            replay.insert(0, begun.substr(1) + byte);
+            begun.clear();
+        }
+        return false;
+    }
+    begun.clear();
+    return isCharacter(character);
 }
 
 // libedit's reading of one character, with a change of the window's size
@@ -165,29 +189,9 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
             feedTyped(input, static_cast<unsigned char>(byte));
             continue;
         }
-        const std::size_t size = std::mbrtowc(character, &byte, 1, &state);
-        if (size == static_cast<std::size_t>(-2)) {
-            begun += byte;
-            continue;  // more bytes of one character follow
+        if (decode(byte, state, begun, replay, *character)) {
+            return 1;
         }
-        if (size == static_cast<std::size_t>(-1)) {
-            // The byte cannot go on the character begun: its first byte is
-            // dropped, and the bytes after it start the next one, whatever
-            // the character set (in GB18030 a digit may be the second byte
-            // of a four-byte form). A byte that starts no character is
-            // dropped.
-            state = {};
-            if (!begun.empty()) {
-                replay.insert(0, begun.substr(1) + byte);
-                begun.clear();
-            }
-            continue;
-        }
-        begun.clear();
-        if (!isCharacter(*character)) {
-            continue;  // decoded, but no character: dropped as the others are
-        }
-        return 1;
     }
 }
 

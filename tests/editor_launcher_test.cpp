@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         SignalKeyCase{"quit undef, Ctrl+Backslash", [](termios& m) { m.c_cc[VQUIT] = _POSIX_VDISABLE; }, "\x1c"},
         SignalKeyCase{"-isig, Ctrl+C", [](termios& m) { m.c_lflag &= ~static_cast<tcflag_t>(ISIG); }, "\x03"},
         SignalKeyCase{"-isig, Ctrl+Z", [](termios& m) { m.c_lflag &= ~static_cast<tcflag_t>(ISIG); }, "\x1a"},
+        SignalKeyCase{"-isig, Ctrl+C after a key put in literally",
+                      [](termios& m) { m.c_lflag &= ~static_cast<tcflag_t>(ISIG); },
+                      "\x16"
+                      "a\x03"},
         SignalKeyCase{"susp is Ctrl+X, Ctrl+Z", [](termios& m) { m.c_cc[VSUSP] = '\x18'; }, "\x1a"}),
     [](const auto& row) { return testNameOf(row.param.name); });
 

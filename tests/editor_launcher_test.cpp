@@ -170,6 +170,9 @@ class FewDescriptors : public testing::TestWithParam<DescriptorCase> {};
 // opened: the key is read from the terminal on standard input.
 TEST_P(FewDescriptors, TheAnswersAreEditedAndTheKeyWaitStillHasTheTerminal)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' runtime wants descriptors of its own (its checks fail with four)";
+#endif
     const DescriptorCase& c = GetParam();
     JobSession shell({"--max-descriptors", c.startLimit},
                      {.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8")});

@@ -51,7 +51,7 @@ TEST(EditorLauncher, AsItsOwnSessionsLeaderCtrlZLeavesTheEditorsMode)
     std::vector<std::string> answers = laterAnswers;
     answers.insert(answers.begin(), "3\r");
     ASSERT_TRUE(typeEach(session, answers));
-    ASSERT_TRUE(session.waitForRawMode());
+    ASSERT_TRUE(waitForKeyWait(session));
     session.type("\r");
     EXPECT_EQ(ending(session.waitForExit()), "13");
     const Screen shown = render(session.screen(), 24, 80);
@@ -84,7 +84,7 @@ TEST_P(TheUsersSignalKeys, HoldWhileAnAnswerIsEdited)
     std::vector<std::string> answers = laterAnswers;
     answers.insert(answers.begin(), c.key + "\x15" + "1 2 3\r");
     EXPECT_TRUE(typeEach(session, answers, job));
-    ASSERT_TRUE(session.waitForRawMode());
+    ASSERT_TRUE(waitForKeyWait(session));
     session.type("\r");
     EXPECT_EQ(shell.nextReport(), "exited 13");
     session.collect();
@@ -188,7 +188,7 @@ TEST_P(FewDescriptors, TheAnswersAreEditedAndTheKeyWaitStillHasTheTerminal)
     std::vector<std::string> answers = laterAnswers;
     answers.insert(answers.begin(), "1 2 3\r");
     ASSERT_TRUE(typeEach(session, answers, job));
-    ASSERT_TRUE(session.waitForRawMode());
+    ASSERT_TRUE(waitForKeyWait(session));
     session.type("x");
     EXPECT_EQ(shell.nextReport(), "exited " + std::to_string('x'));
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));

@@ -75,7 +75,7 @@ void finishSample(JobSession& shell, pid_t job, const std::string& restOfFirst, 
     for (const std::string& answer : {restOfFirst, std::string("1\r"), std::string("4 5 6\r"), std::string("2\r")}) {
         ASSERT_TRUE(session.typeWhenReading(answer, job));
     }
-    ASSERT_TRUE(session.waitForRawMode());
+    ASSERT_TRUE(waitForKeyWait(session));
     session.type("\r");
     EXPECT_EQ(shell.nextReport(), "exited 13");
     EXPECT_TRUE(sameMode(session.mode(), usersMode));
@@ -184,7 +184,7 @@ TEST(EditorStop, TheHistoryKeepsOneCopyOfARepeatedAnswer)
     for (const char* answer : {"1 2 3\r", "1\r", "1\r", "\x1b[A\x1b[A\r"}) {
         ASSERT_TRUE(session.typeWhenReading(answer)) << session.screen();
     }
-    ASSERT_TRUE(session.waitForRawMode());
+    ASSERT_TRUE(waitForKeyWait(session));
     session.type("\r");
     EXPECT_EQ(ending(session.waitForExit()), "13");
     const Screen shown = render(session.screen(), 24, 80);

@@ -3,7 +3,8 @@
 //
 //   job_control_parent [--background] [--ignore-ttou] [--block-ttou]
 //                      [--stdin FILE] [--nonblocking-stdin] [--keep-no-mode]
-//                      PROGRAM [ARGUMENT...]
+//                      [--continue-stopped-only] [--prompt-mode]
+//                      [--max-descriptors N] PROGRAM [ARGUMENT...]
 //
 // It must lead the session of its terminal (standard input). It runs
 // PROGRAM in a process group of its own, in the foreground unless
@@ -12,7 +13,14 @@
 // dash does not); "fg" gives the terminal to the job and continues it; "bg"
 // continues it where it is; "say TEXT" writes TEXT to the terminal on a row
 // of its own, as a shell tells of a stopped job. PROGRAM may start processes
-// of its own (a script): they are the job with it. Commands come one a line
+// of its own (a script): they are the job with it. With
+// --continue-stopped-only, "fg" and "bg" continue only a stopped job (bash
+// and zsh send a running one no continue). With --prompt-mode the terminal
+// is in the mode of the shell's own line editor (-icrnl -icanon -echo,
+// discard and lnext undefined) whenever the shell has it, from before the
+// job starts; "fg" puts the shell's mode back first, as readline does once
+// the command is typed. --max-descriptors is the job's RLIMIT_NOFILE.
+// Commands come one a line
 // on descriptor 3:
 //
 //   fg | bg | signal NUMBER | say TEXT
@@ -34,6 +42,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -52,6 +61,9 @@ struct Options {
     bool blockTtou = false;
     bool nonblockingStdin = false;
     bool keepNoMode = false;
+    bool continueStoppedOnly = false;
+    bool promptMode = false;
+    rlim_t maxDescriptors = 0;  // 0: as inherited
     const char* standardInput = nullptr;
     char** program = nullptr;
 };
@@ -95,6 +107,10 @@ void report(const std::string& line)
     }
     close(commandFd);
     close(reportFd);
+    if (options.maxDescriptors != 0) {
+        const rlimit limit{options.maxDescriptors, options.maxDescriptors};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
     execv(options.program[0], options.program);
     _exit(127);
 }
@@ -115,6 +131,12 @@ Options parse(int argc, char** argv)
             options.nonblockingStdin = true;
         } else if (flag == "--keep-no-mode") {
             options.keepNoMode = true;
+        } else if (flag == "--continue-stopped-only") {
+            options.continueStoppedOnly = true;
+        } else if (flag == "--prompt-mode") {
+            options.promptMode = true;
+        } else if (flag == "--max-descriptors" && i + 1 < argc) {
+            options.maxDescriptors = std::strtoul(argv[++i], nullptr, 10);
         } else if (flag == "--stdin" && i + 1 < argc) {
             options.standardInput = argv[++i];
         } else {
@@ -139,8 +161,35 @@ void say(const std::string& text)
     }
 }
 
+// The mode of the shell's own line editor while a command is typed.
+termios promptModeOf(termios mode)
+{
+    mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    mode.c_cc[VDISCARD] = _POSIX_VDISABLE;
+    mode.c_cc[VLNEXT] = _POSIX_VDISABLE;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    return mode;
+}
+
+// What the shell knows of its job and its terminal.
+struct Shell {
+    const Options& options;
+    termios shellMode{};
+    pid_t job = 0;
+    bool stopped = false;  // as last reported
+};
+
+void continueJob(const Shell& shell)
+{
+    if (!shell.options.continueStoppedOnly || shell.stopped) {
+        kill(-shell.job, SIGCONT);
+    }
+}
+
 // Runs the command on one line; false once descriptor 3 has closed.
-bool obey(pid_t job)
+bool obey(const Shell& shell)
 {
     static std::string pending;
     std::array<char, 256> chunk{};
@@ -152,12 +201,15 @@ bool obey(pid_t job)
     for (std::size_t end = 0; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
         const std::string command = pending.substr(0, end);
         if (command == "fg") {
-            tcsetpgrp(terminalFd, job);
-            kill(-job, SIGCONT);
+            if (shell.options.promptMode) {
+                tcsetattr(terminalFd, TCSADRAIN, &shell.shellMode);
+            }
+            tcsetpgrp(terminalFd, shell.job);
+            continueJob(shell);
         } else if (command == "bg") {
-            kill(-job, SIGCONT);
+            continueJob(shell);
         } else if (command.rfind("signal ", 0) == 0) {
-            kill(-job, std::atoi(command.c_str() + 7));
+            kill(-shell.job, std::atoi(command.c_str() + 7));
         } else if (command.rfind("say ", 0) == 0) {
             say(command.substr(4));
         }
@@ -165,27 +217,34 @@ bool obey(pid_t job)
     return true;
 }
 
-// Reports what became of the job; false once it has ended. `shellMode` is
-// put back when it stops, if given.
-bool watch(pid_t job, const termios& shellMode, bool putModeBack)
+// Reports what became of the job; false once it has ended. The shell's mode
+// is put back when it stops, unless --keep-no-mode.
+bool watch(Shell& shell)
 {
     int status = 0;
-    const pid_t changed = waitpid(job, &status, WNOHANG | WUNTRACED | WCONTINUED);
-    if (changed != job) {
+    const pid_t changed = waitpid(shell.job, &status, WNOHANG | WUNTRACED | WCONTINUED);
+    if (changed != shell.job) {
         return true;
     }
     if (WIFSTOPPED(status)) {
         termios found{};
         tcgetattr(terminalFd, &found);
         tcsetpgrp(terminalFd, getpgrp());
-        if (putModeBack) {
-            tcsetattr(terminalFd, TCSADRAIN, &shellMode);
+        if (!shell.options.keepNoMode) {
+            tcsetattr(terminalFd, TCSADRAIN, &shell.shellMode);
         }
+        const bool kept = sameMode(found, shell.shellMode);
+        if (shell.options.promptMode) {
+            const termios prompt = promptModeOf(shell.shellMode);
+            tcsetattr(terminalFd, TCSADRAIN, &prompt);
+        }
+        shell.stopped = true;
         // Once this is read, the shell has its terminal (and its mode) back.
-        report("stopped " + std::to_string(WSTOPSIG(status)) + (sameMode(found, shellMode) ? " kept" : " changed"));
+        report("stopped " + std::to_string(WSTOPSIG(status)) + (kept ? " kept" : " changed"));
         return true;
     }
     if (WIFCONTINUED(status)) {
+        shell.stopped = false;
         report("continued");
         return true;
     }
@@ -209,6 +268,10 @@ int main(int argc, char** argv)
         std::perror("tcgetattr");
         return 2;
     }
+    if (options.promptMode) {
+        const termios prompt = promptModeOf(shellMode);
+        tcsetattr(terminalFd, TCSADRAIN, &prompt);
+    }
     const pid_t job = fork();
     if (job == 0) {
         runJob(options);
@@ -218,15 +281,16 @@ int main(int argc, char** argv)
         tcsetpgrp(terminalFd, job);
     }
     report("started");
+    Shell shell{.options = options, .shellMode = shellMode, .job = job};
     bool running = true;
     bool commanded = true;
     while (commanded) {
         pollfd ready{commandFd, POLLIN, 0};
         if (poll(&ready, 1, 2) > 0) {
-            commanded = obey(job);
+            commanded = obey(shell);
         }
         if (running) {
-            running = watch(job, shellMode, !options.keepNoMode);
+            running = watch(shell);
         }
     }
     if (running) {

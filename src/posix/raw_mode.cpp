@@ -30,6 +30,11 @@ termios rawMode(termios mode)
     return mode;
 }
 
+termios rawModeOf(const termios& userMode)
+{
+    return rawMode(userMode);
+}
+
 // tcsetattr succeeds if any part of the change took: raw only if making it
 // raw would change nothing more.
 bool isRaw(const termios& mode)
@@ -61,7 +66,11 @@ RawMode::RawMode(int terminal) : terminal_(terminal)
     TerminalSignals::continueWith(raw);
     termios applied{};
     applied_ = setMode(terminal, raw) && tcgetattr(terminal, &applied) == 0 && isRaw(applied);
-    if (!applied_) {
+    if (applied_) {
+        // As the terminal has it: a stopped program finds its own mode left
+        // on by a shell that keeps none, and must not take it for the user's.
+        TerminalSignals::continueWith(applied, rawModeOf);
+    } else {
         setMode(terminal, userMode());
         signals_.reset();
     }

@@ -20,7 +20,11 @@ dev_t userTerminal = 0;  // the terminal device whose mode savedUserMode is
 bool userModeSaved = false;
 termios modeOnContinue{};  // raw for the key wait, the editor's while editing
 bool modeOnContinueKnown = false;
+ProgramModeOf programModeOf = nullptr;  // makes modeOnContinue of the user's mode, if given
 volatile std::sig_atomic_t continuedInForegroundSeen = 0;
+// The terminal has not had the program's mode since a stop put the user's
+// back or a continue came in the background.
+volatile std::sig_atomic_t modeGivenUp = 0;
 bool signalsOwned = false;  // a TerminalSignals lives
 
 std::array<struct sigaction, NSIG> previousActions{};
@@ -83,6 +87,61 @@ bool setModeQuietly(const termios* mode, bool dropInput)
     return foreground;
 }
 
+bool sameMode(const termios& a, const termios& b)
+{
+    for (std::size_t i = 0; i < NCCS; ++i) {
+        if (a.c_cc[i] != b.c_cc[i]) {
+            return false;
+        }
+    }
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// After a stop, the mode the terminal has as the program takes it back is
+// the user's: a change made meanwhile (stty at a shell that keeps no mode of
+// its own) is kept, and the program's own mode is made of it again. Not the
+// program's own mode, which a shell that keeps none leaves on after a stop
+// by SIGSTOP. Async-signal-safe.
+void takeUsersModeAgain(int terminal)
+{
+    termios now{};
+    if (tcgetattr(terminal, &now) != 0 || (modeOnContinueKnown && sameMode(now, modeOnContinue))) {
+        return;
+    }
+    savedUserMode = now;
+    if (programModeOf != nullptr) {
+        modeOnContinue = programModeOf(savedUserMode);
+    }
+}
+
+// For the handlers, once the program goes on: in the foreground the
+// program's mode is put back, in the background it is given up until the
+// program has the terminal again. Async-signal-safe. Whether the process is
+// in the foreground.
+bool resumeQuietly()
+{
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    const bool foreground = inForeground(ownedTerminal);
+    if (!foreground) {
+        modeGivenUp = 1;
+    } else {
+        if (modeGivenUp != 0) {
+            takeUsersModeAgain(ownedTerminal);
+            modeGivenUp = 0;
+        }
+        if (modeOnContinueKnown) {
+            tcsetattr(ownedTerminal, TCSANOW, &modeOnContinue);
+        }
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return foreground;
+}
+
 void install(int signalNumber, void (*handler)(int), int flags)
 {
     struct sigaction action {};
@@ -105,6 +164,7 @@ extern "C" void restoreAndStop(int /*signalNumber*/)
 {
     const int savedErrno = errno;
     setModeQuietly(&savedUserMode, false);
+    modeGivenUp = 1;
     // Stopped by the signal's default action, as if never caught: the
     // program alone, not its process group (a script that started it may
     // already be stopped, and continued with it).
@@ -114,8 +174,15 @@ extern "C" void restoreAndStop(int /*signalNumber*/)
     sigaddset(&tstp, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     raise(SIGTSTP);
-    // Continued: SIGCONT's handler puts the program's mode back.
     install(SIGTSTP, restoreAndStop, 0);
+    // Continued, SIGCONT's handler puts the program's mode back. But the
+    // kernel discards the stop in an orphaned process group (the program
+    // leads its own session: a terminal emulator's -e, tmux, exec), and no
+    // continue follows: the program goes on in its own mode at once.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 0) {
+        resumeQuietly();
+    }
     errno = savedErrno;
 }
 
@@ -123,8 +190,8 @@ extern "C" void modeAgain(int /*signalNumber*/)
 {
     const int savedErrno = errno;
     // In the background the terminal is someone else's; the program goes on
-    // and the kernel stops it if it reads before `fg`.
-    if (setModeQuietly(modeOnContinueKnown ? &modeOnContinue : nullptr, false)) {
+    // and takes it back once it is in the foreground again.
+    if (resumeQuietly()) {
         continuedInForegroundSeen = 1;
     }
     errno = savedErrno;
@@ -180,6 +247,13 @@ bool saveUserMode(int terminal)
     if (userModeSaved && device.st_rdev == userTerminal) {
         return true;
     }
+    // Started in the background, the terminal may be in the mode of the
+    // shell's own line editor: the user's is the one the terminal has once
+    // the program is in the foreground. The kernel stops the program in
+    // tcdrain() until then, where it would stop it for the change of mode.
+    if (!inForeground(terminal) && mayChangeMode(terminal)) {
+        retryOnInterrupt([&] { return tcdrain(terminal); });
+    }
     termios mode{};
     if (tcgetattr(terminal, &mode) != 0) {
         return false;
@@ -227,7 +301,9 @@ TerminalSignals::TerminalSignals(int terminal)
     signalsOwned = true;
     ownedTerminal = terminal;
     modeOnContinueKnown = false;
+    programModeOf = nullptr;
     continuedInForegroundSeen = 0;
+    modeGivenUp = 0;
     catchSignals();
 }
 
@@ -238,10 +314,30 @@ TerminalSignals::~TerminalSignals()
     signalsOwned = false;
 }
 
-void TerminalSignals::continueWith(const termios& mode)
+void TerminalSignals::continueWith(const termios& mode, ProgramModeOf modeOf)
 {
     modeOnContinue = mode;
     modeOnContinueKnown = true;
+    programModeOf = modeOf;
+}
+
+bool TerminalSignals::takeModeBack()
+{
+    if (modeGivenUp == 0) {
+        return true;
+    }
+    if (!inForeground(ownedTerminal)) {
+        return false;
+    }
+    takeUsersModeAgain(ownedTerminal);
+    // Not quietly: should the terminal be taken away meanwhile, the kernel
+    // stops the program until it is given back.
+    if (modeOnContinueKnown &&
+        retryOnInterrupt([] { return tcsetattr(ownedTerminal, TCSANOW, &modeOnContinue); }) != 0) {
+        return false;
+    }
+    modeGivenUp = 0;
+    return true;
 }
 
 bool TerminalSignals::continuedInForeground()

@@ -39,13 +39,21 @@ bool putUserModeBack(int terminal, int when);
 // mode or the handlers themselves.
 const sigset_t& asynchronousSignals();
 
+// Makes the program's mode (the key wait's raw one) of the user's.
+using ProgramModeOf = termios (*)(const termios& userMode);
+
 // While it lives, the program owns the signals that concern the terminal:
 // a signal that ends the program puts the user's mode back, drops unread
 // input and ends the program by that same signal; SIGTSTP puts the user's
 // mode back and stops the program alone, not its process group; SIGCONT in
 // the foreground puts the mode of continueWith() back and is remembered for
-// continuedInForeground(). A signal the parent chose to ignore (nohup) stays
-// ignored. The user's mode must be saved first; one lives at a time.
+// continuedInForeground(); in the background the terminal is left alone
+// until takeModeBack() finds the program in the foreground again (bash and
+// zsh send no continue to a job that runs). The mode the terminal has when
+// the program takes it back after a stop is the user's from then on. A stop
+// the kernel discards (an orphaned process group) puts the program's mode
+// back at once. A signal the parent chose to ignore (nohup) stays ignored.
+// The user's mode must be saved first; one lives at a time.
 class TerminalSignals {
 public:
     explicit TerminalSignals(int terminal);
@@ -54,8 +62,14 @@ public:
     ~TerminalSignals();
 
     // The mode a continue in the foreground puts back; none until it is
-    // given. To be called with SIGCONT held back.
-    static void continueWith(const termios& mode);
+    // given. With `modeOf` it is made anew of the user's mode when that is
+    // taken again. To be called with SIGCONT held back.
+    static void continueWith(const termios& mode, ProgramModeOf modeOf = nullptr);
+    // Puts the program's mode back if a stop or the background took it
+    // away and the program is in the foreground now; false while it is not
+    // (or the mode cannot be set). To be called with SIGTSTP and SIGCONT
+    // held back.
+    static bool takeModeBack();
     // Whether the program was continued in the foreground since last asked;
     // continuePending() asks without taking the answer.
     static bool continuedInForeground();

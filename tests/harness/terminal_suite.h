@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "cp866_text.h"
+#include "pty_session.h"
 #include "rendered_screen.h"
 #include "sample_run.h"
 
@@ -40,4 +42,13 @@ inline std::vector<std::string> sampleScreenRows()
     }
     rows.resize(24);
     return rows;
+}
+
+// The program has reported on both spheres and waits for its key. Only
+// then: the line editor's mode looks like the key wait's, and a key typed
+// while it is on would be dropped as the wait begins.
+inline bool waitForKeyWait(PtySession& session)
+{
+    const std::string area = utf8(u8"Площадь поверхности =");
+    return session.waitFor(area) && session.waitFor(area) && session.waitForRawMode();
 }

@@ -1,10 +1,38 @@
 #include "posix/editor/editing_mode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <termios.h>
 #include <unistd.h>
 
+#include "posix/posix_call.h"
 #include "posix/signals_held_back.h"
+
+namespace {
+
+// libedit's mode turns the signal keys on and gives a key the user has
+// undefined its own default: the user's ISIG and signal keys are put back
+// in it, as the terminal's own line input has them. False if the mode
+// cannot be set.
+bool withUsersSignalKeys(int terminal, termios& editorMode)
+{
+    const termios& user = userMode();
+    termios mode = editorMode;
+    mode.c_lflag = (mode.c_lflag & ~static_cast<tcflag_t>(ISIG)) | (user.c_lflag & ISIG);
+    for (const int key : {VINTR, VQUIT, VSUSP}) {
+        mode.c_cc[key] = user.c_cc[key];
+    }
+    if (mode.c_lflag == editorMode.c_lflag && std::ranges::equal(mode.c_cc, editorMode.c_cc)) {
+        return true;
+    }
+    if (retryOnInterrupt([&] { return tcsetattr(terminal, TCSANOW, &mode); }) != 0) {
+        return false;
+    }
+    editorMode = mode;
+    return true;
+}
+
+}  // namespace
 
 EditingMode::EditingMode(int terminal) : terminal_(terminal)
 {
@@ -35,7 +63,7 @@ ssize_t EditingMode::readByte(char& byte)
 {
     if (signals_ && !editorModeKept_) {
         termios editorMode{};
-        editorModeKept_ = tcgetattr(terminal_, &editorMode) == 0;
+        editorModeKept_ = tcgetattr(terminal_, &editorMode) == 0 && withUsersSignalKeys(terminal_, editorMode);
         if (editorModeKept_) {
             TerminalSignals::continueWith(editorMode);
         }

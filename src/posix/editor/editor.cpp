@@ -110,6 +110,14 @@ void returnToPromptRow(EditLine* editor, std::size_t promptWidth)
     boundLibedit->set(editor, EL_ECHOTC, "cd", nullptr);
 }
 
+// glibc decodes forms of up to six bytes, to 0x7FFFFFFF, and libedit aborts
+// on what lies above U+10FFFF; a surrogate is no character either.
+bool isCharacter(wchar_t c)
+{
+    const auto code = std::char_traits<wchar_t>::to_int_type(c);
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
 // The window's new size taken, and the line drawn anew at the new width.
 void redrawResized(Editor& self, EditLine* editor)
 {
@@ -117,6 +125,31 @@ void redrawResized(Editor& self, EditLine* editor)
     tellWindowSize(*boundLibedit, editor);
     self.fitPrompt(terminalWidth());
     boundLibedit->set(editor, EL_REFRESH);
+}
+
+// One byte more of the character `begun`; true once `character` is whole.
+// A byte that cannot go on the character begun drops its first byte, and
+// the bytes after it are to be decoded anew (`replay`), whatever the
+// character set (in GB18030 a digit may be the second byte of a four-byte
+// form). A byte that starts no character is dropped, and so is what
+// decodes to no character.
+bool decode(char byte, std::mbstate_t& state, std::string& begun, std::string& replay, wchar_t& character)
+{
+    const std::size_t size = std::mbrtowc(&character, &byte, 1, &state);
+    if (size == static_cast<std::size_t>(-2)) {
+        begun += byte;
+        return false;
+    }
+    if (size == static_cast<std::size_t>(-1)) {
+        state = {};
+        if (!begun.empty()) {
+            replay.insert(0, begun.substr(1) + byte);
+            begun.clear();
+        }
+        return false;
+    }
+    begun.clear();
+    return isCharacter(character);
 }
 
 // libedit's reading of one character, with a change of the window's size
@@ -130,7 +163,8 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
     Editor& self = editorOf(editor);
     TypedKeys& input = self.input();
     std::mbstate_t state{};
-    bool begun = false;  // bytes of a character have come
+    std::string begun;  // the bytes of a character begun
+    std::string& replay = self.toDecodeAgain();
     for (;;) {
         if (windowResized()) {
             redrawResized(self, editor);
@@ -140,7 +174,10 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
             boundLibedit->set(editor, EL_REFRESH);
         }
         char byte = 0;
-        if (!takeForEditor(input, byte)) {
+        if (!replay.empty()) {
+            byte = replay.front();
+            replay.erase(0, 1);
+        } else if (!takeForEditor(input, byte)) {
             const ssize_t got = self.lineMode().readByte(byte);
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -152,23 +189,24 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
             feedTyped(input, static_cast<unsigned char>(byte));
             continue;
         }
-        std::size_t size = std::mbrtowc(character, &byte, 1, &state);
-        if (size == static_cast<std::size_t>(-1) && begun) {
-            // The byte cannot go on the character begun: that one is
-            // dropped, and this byte starts the next.
-            state = {};
-            size = std::mbrtowc(character, &byte, 1, &state);
+        if (decode(byte, state, begun, replay, *character)) {
+            return 1;
         }
-        begun = size == static_cast<std::size_t>(-2);
-        if (begun) {
-            continue;  // more bytes of one character follow
-        }
-        if (size == static_cast<std::size_t>(-1)) {
-            state = {};  // a byte that starts no character is dropped
-            continue;
-        }
-        return 1;
     }
+}
+
+extern "C" ssize_t discardWritten(void* /*cookie*/, const char* /*bytes*/, std::size_t size)
+{
+    return static_cast<ssize_t>(size);
+}
+
+// A stream that takes what is written and keeps nothing. It holds no
+// descriptor, as /dev/null would: with few to spare (RLIMIT_NOFILE), the
+// terminal's description (terminfo) and the key wait need them.
+std::FILE* openSilence()
+{
+    const cookie_io_functions_t discard{.read = nullptr, .write = discardWritten, .seek = nullptr, .close = nullptr};
+    return fopencookie(nullptr, "w", discard);
 }
 
 // libedit's redraw by inserting and deleting characters garbles an answer
@@ -193,7 +231,7 @@ bool Editor::open()
         return false;
     }
     // libedit tells of a terminal type it does not know on this stream.
-    silence_ = File{std::fopen("/dev/null", "w")};
+    silence_ = File{openSilence()};
     if (silence_ == nullptr) {
         return false;
     }

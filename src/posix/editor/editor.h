@@ -35,6 +35,9 @@ public:
     void fitPrompt(std::size_t width);
     // The keys typed on their way to libedit.
     TypedKeys& input() { return input_; }
+    // Bytes typed that are decoded again before the next: those after the
+    // first of a character that broke off.
+    std::string& toDecodeAgain() { return toDecodeAgain_; }
     // The terminal's signals and mode while the line is read.
     EditingMode& lineMode() { return *mode_; }
 
@@ -54,4 +57,5 @@ private:
     std::string row_;              // the cells before the cursor as the line is read
     std::string prompt_;           // that draws them
     TypedKeys input_;
+    std::string toDecodeAgain_;
 };

@@ -1,0 +1,203 @@
+// An answer edited however the program is started and whatever bytes are
+// typed: as its own session's leader, with the user's own signal keys, with
+// few descriptors to spare, and with bytes that are no character.
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "cp866_text.h"
+#include "job_session.h"
+#include "process_state.h"
+#include "pty_session.h"
+#include "rendered_screen.h"
+#include "terminal_mode.h"
+#include "terminal_suite.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> laterAnswers = {"1\r", "4 5 6\r", "2\r"};
+
+// Types each answer once the program (or `reader`) reads, and waits until
+// the last has been read.
+bool typeEach(PtySession& session, const std::vector<std::string>& answers, pid_t reader = 0)
+{
+    return std::ranges::all_of(answers,
+                               [&](const std::string& answer) { return session.typeWhenReading(answer, reader); });
+}
+
+// The leader of its own session is alone in an orphaned process group: the
+// kernel discards a stop by default action, and Ctrl+Z stops nothing. The
+// editing goes on in the editor's mode.
+TEST(EditorLauncher, AsItsOwnSessionsLeaderCtrlZLeavesTheEditorsMode)
+{
+    PtySession session({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8")});
+    ASSERT_TRUE(session.typeWhenReading("1 2 "));
+    const termios editing = session.mode();
+    ASSERT_EQ(editing.c_lflag & ICANON, 0U);
+    const long waits = waitsOf(session.pid());
+    session.type("\x1a");
+    ASSERT_TRUE(waitUntilSleepingAgain(session.pid(), waits));
+    EXPECT_TRUE(sameMode(session.mode(), editing));
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), "3\r");
+    ASSERT_TRUE(typeEach(session, answers));
+    ASSERT_TRUE(waitForKeyWait(session));
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+struct SignalKeyCase {
+    const char* name;
+    UserSettings settings;
+    std::string key;  // typed on the empty first answer, then Ctrl+U
+};
+
+void PrintTo(const SignalKeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TheUsersSignalKeys : public testing::TestWithParam<SignalKeyCase> {};
+
+// As with the terminal's own line input: a key the user has taken off a
+// signal is a key.
+TEST_P(TheUsersSignalKeys, HoldWhileAnAnswerIsEdited)
+{
+    const SignalKeyCase& c = GetParam();
+    JobSession shell({}, {.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8")}, c.settings);
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t job = firstChildOf(session.pid());
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), c.key + "\x15" + "1 2 3\r");
+    EXPECT_TRUE(typeEach(session, answers, job));
+    ASSERT_TRUE(waitForKeyWait(session));
+    session.type("\r");
+    EXPECT_EQ(shell.nextReport(), "exited 13");
+    session.collect();
+    EXPECT_NE(session.screen().find(utf8(u8"центра \t1 2 3\r\n")), std::string::npos) << session.screen();
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorLauncher, TheUsersSignalKeys,
+    testing::Values(
+        SignalKeyCase{"susp undef, Ctrl+Z", [](termios& m) { m.c_cc[VSUSP] = _POSIX_VDISABLE; }, "\x1a"},
+        SignalKeyCase{"intr undef, Ctrl+C", [](termios& m) { m.c_cc[VINTR] = _POSIX_VDISABLE; }, "\x03"},
+        SignalKeyCase{"quit undef, Ctrl+Backslash", [](termios& m) { m.c_cc[VQUIT] = _POSIX_VDISABLE; }, "\x1c"},
+        SignalKeyCase{"-isig, Ctrl+C", [](termios& m) { m.c_lflag &= ~static_cast<tcflag_t>(ISIG); }, "\x03"},
+        SignalKeyCase{"-isig, Ctrl+Z", [](termios& m) { m.c_lflag &= ~static_cast<tcflag_t>(ISIG); }, "\x1a"},
+        SignalKeyCase{"-isig, Ctrl+C after a key put in literally",
+                      [](termios& m) { m.c_lflag &= ~static_cast<tcflag_t>(ISIG); },
+                      "\x16"
+                      "a\x03"},
+        SignalKeyCase{"susp is Ctrl+X, Ctrl+Z", [](termios& m) { m.c_cc[VSUSP] = '\x18'; }, "\x1a"}),
+    [](const auto& row) { return testNameOf(row.param.name); });
+
+struct NoCharacterCase {
+    const char* name;
+    const char* locale;
+    const char* codeset;
+    std::string bytes;  // typed between "1 " and "2 3"
+};
+
+void PrintTo(const NoCharacterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BytesThatAreNoCharacter : public testing::TestWithParam<NoCharacterCase> {};
+
+// They are dropped, and nothing after them: the centre is 1 2 3.
+TEST_P(BytesThatAreNoCharacter, AreDroppedAndTheDigitsAfterThemKept)
+{
+    const NoCharacterCase& c = GetParam();
+    PtySession session({.arguments = {program}, .environment = environmentFor(c.locale)});
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), "1 " + c.bytes + "2 3\r");
+    ASSERT_TRUE(typeEach(session, answers)) << session.screen();
+    ASSERT_TRUE(session.waitFor(convertWithIconv(utf8(u8"Площадь поверхности =50.2655"), c.codeset, "UTF-8")))
+        << session.screen();
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    const std::string report = convertWithIconv(utf8(u8"Сфера с координатами центра \t1 2 3\r\n"), c.codeset, "UTF-8");
+    EXPECT_NE(session.screen().find(report), std::string::npos) << session.screen();
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorLauncher, BytesThatAreNoCharacter,
+    testing::Values(NoCharacterCase{"UTF-8 six-byte form", "ru_RU.UTF-8", "UTF-8", "\xfc\x84\x80\x80\x80\x80"},
+                    NoCharacterCase{"UTF-8 six-byte form from FD", "ru_RU.UTF-8", "UTF-8", "\xfd\xbf\xbf\xbf\xbf\xbf"},
+                    NoCharacterCase{"UTF-8 five-byte form", "ru_RU.UTF-8", "UTF-8", "\xf8\x88\x80\x80\x80"},
+                    NoCharacterCase{"UTF-8 above U+10FFFF", "ru_RU.UTF-8", "UTF-8", "\xf4\x90\x80\x80"},
+                    NoCharacterCase{"UTF-8 four-byte form from F7", "ru_RU.UTF-8", "UTF-8", "\xf7\xbf\xbf\xbf"},
+                    NoCharacterCase{"UTF-8 surrogate", "ru_RU.UTF-8", "UTF-8", "\xed\xa0\x80"},
+                    NoCharacterCase{"GB18030 lone lead byte 81", "zh_CN.GB18030", "GB18030", "\x81"},
+                    NoCharacterCase{"GB18030 lone lead byte BF", "zh_CN.GB18030", "GB18030", "\xbf"},
+                    NoCharacterCase{"GB18030 lead byte and second of four", "zh_CN.GB18030", "GB18030", "\x81\x30"}),
+    [](const auto& row) { return testNameOf(row.param.name); });
+
+struct DescriptorCase {
+    const char* name;
+    const char* startLimit;  // RLIMIT_NOFILE as the program starts
+    rlim_t loweredTo;        // while the first answer is edited, if not 0
+};
+
+void PrintTo(const DescriptorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FewDescriptors : public testing::TestWithParam<DescriptorCase> {};
+
+// Started with four, the editor has what it needs and keeps none of them;
+// with the limit lowered to three (prlimit --pid) not even /dev/tty can be
+// opened: the key is read from the terminal on standard input.
+TEST_P(FewDescriptors, TheAnswersAreEditedAndTheKeyWaitStillHasTheTerminal)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' runtime wants descriptors of its own (its checks fail with four)";
+#endif
+    const DescriptorCase& c = GetParam();
+    JobSession shell({"--max-descriptors", c.startLimit},
+                     {.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8")});
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t job = firstChildOf(session.pid());
+    ASSERT_TRUE(session.waitForRead(job));
+    EXPECT_EQ(session.mode().c_lflag & ICANON, 0U);
+    if (c.loweredTo != 0) {
+        const rlimit lowered{c.loweredTo, c.loweredTo};
+        ASSERT_EQ(prlimit(job, RLIMIT_NOFILE, &lowered, nullptr), 0);
+    }
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), "1 2 3\r");
+    ASSERT_TRUE(typeEach(session, answers, job));
+    ASSERT_TRUE(waitForKeyWait(session));
+    session.type("x");
+    EXPECT_EQ(shell.nextReport(), "exited " + std::to_string('x'));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+    EXPECT_EQ(session.unreadInput(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorLauncher, FewDescriptors,
+                         testing::Values(DescriptorCase{"four", "4", 0},
+                                         DescriptorCase{"four, lowered to three", "4", 3}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+// What /proc tells of a process the tests run (Linux), for what no
+// descriptor tells of: whether a signal sent to it has been handled.
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/types.h>
+
+#include "pty_session.h"
+
+// How often the process has given up the processor of its own accord
+// (voluntary_ctxt_switches of /proc/PID/status); -1 if unknown.
+inline long waitsOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    while (file >> name) {
+        if (name == "voluntary_ctxt_switches:") {
+            long count = -1;
+            file >> count;
+            return count;
+        }
+    }
+    return -1;
+}
+
+// The process's state letter (the field after its name in /proc/PID/stat),
+// or '?' if it cannot be read.
+inline char stateOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // The name in parentheses may hold spaces; the state follows it.
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
+}
+
+// The process has woken since it had waited `waitsBefore` times and sleeps
+// again: a signal sent to it before has been handled.
+inline bool waitUntilSleepingAgain(pid_t pid, long waitsBefore)
+{
+    return pollUntil([&] { return stateOf(pid) == 'S' && waitsOf(pid) > waitsBefore; });
+}
+
+// The first child of `parent` (children of /proc/PID/task/PID), once it has
+// one; 0 if none comes.
+inline pid_t firstChildOf(pid_t parent)
+{
+    const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+    pid_t child = 0;
+    const bool found = pollUntil([&] {
+        std::ifstream file(path);
+        return static_cast<bool>(file >> child);
+    });
+    return found ? child : 0;
+}

@@ -1,0 +1,101 @@
+// The key wait however the program is started: as its own session's leader
+// (a terminal emulator's `-e`, tmux, `exec` from a login shell), in the
+// background, stopped and put in the background, or changed by the user
+// while it is stopped.
+
+#include <chrono>
+#include <csignal>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "job_session.h"
+#include "process_state.h"
+#include "pty_session.h"
+#include "terminal_mode.h"
+#include "terminal_suite.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+ChildOptions theProgram()
+{
+    return {.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8")};
+}
+
+// The leader of its own session is alone in an orphaned process group: the
+// kernel discards a stop by default action. The wait goes on raw.
+TEST(Launcher, AsItsOwnSessionsLeaderAStopThatNeverComesLeavesTheWaitRaw)
+{
+    ChildOptions options = theProgram();
+    options.standardInput = "/dev/null";
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForRawMode());
+    const termios raw = session.mode();
+    const long waits = waitsOf(session.pid());
+    kill(session.pid(), SIGTSTP);
+    ASSERT_TRUE(waitUntilSleepingAgain(session.pid(), waits));
+    EXPECT_TRUE(sameMode(session.mode(), raw));
+    session.type("x");
+    EXPECT_EQ(ending(session.waitForExit(5s)), std::to_string('x'));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+// bash and zsh send no continue to a job that runs: after `bg` the wait
+// must not sit in the background where `fg` would find it cooked.
+TEST(Launcher, StoppedThenBgThenFgTheWaitIsRawAgain)
+{
+    JobSession job({"--continue-stopped-only", "--stdin", "/dev/null"}, theProgram());
+    ASSERT_EQ(job.nextReport(), "started");
+    ASSERT_TRUE(job.session().waitForRawMode());
+    job.command("signal " + std::to_string(SIGTSTP));
+    EXPECT_EQ(job.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+    job.command("bg");
+    EXPECT_EQ(job.nextReport(), "continued");
+    // No continue comes with `fg`: the wait finds itself in the foreground.
+    job.command("fg");
+    ASSERT_TRUE(job.session().waitForRawMode(5s));
+    job.session().type("x");
+    EXPECT_EQ(job.nextReport(), "exited " + std::to_string('x'));
+    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+}
+
+// Started in the background while the shell's line editor has the terminal
+// in its own mode: the user's mode is the one `fg` hands over.
+TEST(Launcher, StartedInTheBackgroundUnderAShellsPromptModeLeavesTheUsersMode)
+{
+    JobSession job({"--background", "--prompt-mode", "--stdin", "/dev/null"}, theProgram());
+    ASSERT_EQ(job.nextReport(), "started");
+    EXPECT_EQ(job.nextReport().rfind("stopped " + std::to_string(SIGTTOU), 0), 0U);
+    job.command("fg");
+    EXPECT_EQ(job.nextReport(), "continued");
+    ASSERT_TRUE(job.session().waitForRawMode(5s));
+    job.session().type("x");
+    EXPECT_EQ(job.nextReport(), "exited " + std::to_string('x'));
+    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+}
+
+// `stty -echoctl` at a shell that keeps no mode of its own (dash), then
+// `fg`: the change is the user's, and stays.
+TEST(Launcher, AChangeMadeWhileStoppedIsTheModeLeft)
+{
+    JobSession job({"--keep-no-mode", "--stdin", "/dev/null"}, theProgram());
+    ASSERT_EQ(job.nextReport(), "started");
+    PtySession& session = job.session();
+    ASSERT_TRUE(session.waitForRawMode());
+    job.command("signal " + std::to_string(SIGTSTP));
+    EXPECT_EQ(job.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+    termios changed = session.mode();
+    changed.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    session.setMode(changed);
+    job.command("fg");
+    EXPECT_EQ(job.nextReport(), "continued");
+    ASSERT_TRUE(session.waitForRawMode(5s));
+    session.type("x");
+    EXPECT_EQ(job.nextReport(), "exited " + std::to_string('x'));
+    EXPECT_TRUE(sameMode(session.mode(), changed));
+}
+
+}  // namespace

@@ -18,8 +18,9 @@ set -euo pipefail
 buildPackages=(cmake ninja-build g++ libedit-dev)
 # GoogleTest; localedef and the locale sources the tests generate their
 # locales from; libvterm (found through pkg-config) to render the screen; the
-# Windows build: mingw-w64, GoogleTest's sources to build for it, Wine.
-testPackages=(libgtest-dev locales pkg-config libvterm-dev g++-mingw-w64-x86-64 googletest wine wine64)
+# Windows build: mingw-w64, GoogleTest's sources to build for it, Wine;
+# ncurses-term, the terminfo entries of the terminals whose keys are tried.
+testPackages=(libgtest-dev locales pkg-config libvterm-dev ncurses-term g++-mingw-w64-x86-64 googletest wine wine64)
 # lintian; dpkg-shlibdeps (dpkg-dev) and file for the package's dependencies;
 # man and mandoc for the page; readelf and objcopy (binutils); unzip.
 packagePackages=(dpkg-dev file lintian man-db mandoc binutils unzip)

@@ -238,6 +238,14 @@ bool Editor::open()
     for (const auto& [keys, function] : editorBindings) {
         lib_.set(editLine_, EL_BIND, keys.data(), function.data(), nullptr);
     }
+    // The editing keys as this terminal type sends them, beside the forms
+    // terminals commonly send.
+    for (const auto& key : terminalKeyCapabilities) {
+        char* sent = nullptr;
+        if (lib_.get(editLine_, EL_GETTC, key.capability.data(), &sent, nullptr) == 0 && sent != nullptr) {
+            learnTerminalKey(input_, sent, key.given.data());
+        }
+    }
     return true;
 }
 

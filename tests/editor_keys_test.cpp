@@ -3,11 +3,13 @@
 // first answer, and the screen it leaves rendered by a VT emulator.
 
 #include <array>
+#include <csignal>
 #include <cctype>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <termios.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,5 +133,55 @@ INSTANTIATE_TEST_SUITE_P(Keys, TerminalTypesKeys,
                          testing::Values("st", "st-256color", "xterm", "rxvt", "rxvt-unicode", "screen", "tmux",
                                          "linux", "kitty", "vte", "qansi", "ibm6153"),
                          [](const auto& row) { return testNameOf(row.param); });
+
+// The interrupt key while an answer is edited, the cursor inside it: the
+// program ends by SIGINT, and the screen shows what the terminal's own line
+// input shows, the key as the user's echoctl has it, then a line break.
+struct InterruptCase {
+    const char* name;
+    UserSettings settings;
+    std::string key;
+    std::u8string row;  // the answer's row once the program has ended
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TheInterruptKey : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(TheInterruptKey, IsShownAsTheTerminalShowsIt)
+{
+    const InterruptCase& c = GetParam();
+    PtySession session({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")}, c.settings);
+    ASSERT_TRUE(session.typeWhenReading("1 2\x1b[D"));
+    ASSERT_EQ(session.mode().c_lflag & ICANON, 0U);
+    session.type(c.key);
+    EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(SIGINT));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+    const Screen screen = render(session.screen(), 24, 80);
+    EXPECT_EQ(screen.rows[2], drawn(c.row)) << describe(screen);
+    EXPECT_EQ(screen.cursorRow, 3) << describe(screen);
+    EXPECT_EQ(screen.cursorColumn, 0) << describe(screen);
+}
+
+void noEchoctl(termios& mode)
+{
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+}
+
+void interruptByCtrlX(termios& mode)
+{
+    mode.c_cc[VINTR] = 0x18;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TheInterruptKey,
+    testing::Values(InterruptCase{"echoctl", nullptr, "\x03", u8"Введите координаты центра \t1 2^C"},
+                    InterruptCase{"no echoctl", noEchoctl, "\x03", u8"Введите координаты центра \t1 2"},
+                    InterruptCase{"Ctrl+X the interrupt key", interruptByCtrlX, "\x18",
+                                  u8"Введите координаты центра \t1 2^X"}),
+    [](const auto& row) { return testNameOf(row.param.name); });
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <csignal>
+#include <termios.h>
 #include <unistd.h>
 
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
 #include "posix/signals_held_back.h"
 #include "posix/terminal_charset.h"
+#include "posix/terminal_signals.h"
 
 namespace {
 
@@ -119,6 +122,60 @@ void redrawResized(Editor& self, EditLine* editor)
     boundLibedit->set(editor, EL_REFRESH);
 }
 
+// libedit's mode keeps the user's interrupt key, which the terminal turns
+// into SIGINT without a trace on the screen; with it undefined, the key
+// comes as a byte, and the program shows it as the terminal does before it
+// ends. The other signal keys stay the terminal's.
+void takeInterruptKey()
+{
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) == 0 && mode.c_cc[VINTR] != _POSIX_VDISABLE) {
+        mode.c_cc[VINTR] = _POSIX_VDISABLE;
+        tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    }
+}
+
+// Whether `byte` is the user's interrupt key (Ctrl+C unless stty says
+// otherwise).
+bool isInterruptKey(unsigned char byte)
+{
+    const termios& user = userMode();
+    const cc_t key = user.c_cc[VINTR];
+    return (user.c_lflag & ISIG) != 0 && key != _POSIX_VDISABLE && byte == key;
+}
+
+// The interrupt key, as the terminal's own line input has it: the line
+// shown whole, the cursor at its end, the key echoed as the user's mode
+// says (^C with echoctl), a line break for the shell's prompt, and the
+// program ended by SIGINT (unless it is ignored, as it was when the program
+// started).
+void interrupt(EditLine* editor, unsigned char key)
+{
+    struct sigaction action {};
+    if (sigaction(SIGINT, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
+        return;
+    }
+    std::FILE* out = nullptr;
+    if (boundLibedit->get(editor, EL_GETFP, 1, &out) == 0 && out != nullptr) {
+        const LineInfo* line = boundLibedit->line(editor);
+        boundLibedit->cursor(editor, static_cast<int>(line->lastchar - line->cursor));
+        boundLibedit->set(editor, EL_REFRESH);
+        const tcflag_t local = userMode().c_lflag;
+        if ((local & ECHO) != 0) {
+            const bool control = key < 0x20 || key == 0x7f;
+            if (control && (local & ECHOCTL) != 0) {
+                std::fputc('^', out);
+                std::fputc(key == 0x7f ? '?' : key + 0x40, out);
+            } else if (!control) {
+                std::fputc(key, out);
+            }
+        }
+        std::fputs("\r\n", out);
+        std::fflush(out);
+    }
+    raise(SIGINT);
+}
+
 // libedit's reading of one character, with a change of the window's size
 // taken between two keys: libedit's own signal handler takes it at once and
 // leaves the cursor where the old width had it, and the next key typed is
@@ -129,6 +186,10 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
 {
     Editor& self = editorOf(editor);
     TypedKeys& input = self.input();
+    if (!self.interruptKeyTaken()) {
+        // libedit has put its mode on as the line began.
+        takeInterruptKey();
+    }
     std::mbstate_t state{};
     bool begun = false;  // bytes of a character have come
     for (;;) {
@@ -148,6 +209,10 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
             if (got <= 0) {
                 *character = L'\0';
                 return got == 0 ? 0 : -1;
+            }
+            if (isInterruptKey(static_cast<unsigned char>(byte))) {
+                interrupt(editor, static_cast<unsigned char>(byte));
+                continue;
             }
             feedTyped(input, static_cast<unsigned char>(byte));
             continue;
@@ -269,6 +334,7 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
     const char* text = nullptr;
     row_ = row;
     prompt_ = prompt;
+    interruptKeyTaken_ = false;
     {
         const SignalsHeldBack heldBack{windowSizeSignal()};
         // libedit takes the window's size itself as the line starts.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "posix/editor/editing_mode.h"
 #include "posix/editor/typed_keys.h"
@@ -35,6 +36,9 @@ public:
     void fitPrompt(std::size_t width);
     // The keys typed on their way to libedit.
     TypedKeys& input() { return input_; }
+    // Whether the interrupt key was taken from the terminal for this line;
+    // it is, once asked.
+    bool interruptKeyTaken() { return std::exchange(interruptKeyTaken_, true); }
     // The terminal's signals and mode while the line is read.
     EditingMode& lineMode() { return *mode_; }
 
@@ -54,4 +58,5 @@ private:
     std::string row_;              // the cells before the cursor as the line is read
     std::string prompt_;           // that draws them
     TypedKeys input_;
+    bool interruptKeyTaken_ = false;
 };

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 #include <csignal>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -126,13 +127,19 @@ void redrawResized(Editor& self, EditLine* editor)
 // into SIGINT without a trace on the screen; with it undefined, the key
 // comes as a byte, and the program shows it as the terminal does before it
 // ends. The other signal keys stay the terminal's.
+// The mode is also the one a continue puts back (SIGCONT is held back
+// here): a stop may come before the first byte is read.
 void takeInterruptKey()
 {
     termios mode{};
-    if (tcgetattr(STDIN_FILENO, &mode) == 0 && mode.c_cc[VINTR] != _POSIX_VDISABLE) {
+    if (tcgetattr(STDIN_FILENO, &mode) != 0) {
+        return;
+    }
+    if (mode.c_cc[VINTR] != _POSIX_VDISABLE) {
         mode.c_cc[VINTR] = _POSIX_VDISABLE;
         tcsetattr(STDIN_FILENO, TCSANOW, &mode);
     }
+    TerminalSignals::continueWith(mode);
 }
 
 // Whether `byte` is the user's interrupt key (Ctrl+C unless stty says
@@ -176,12 +183,23 @@ void interrupt(EditLine* editor, unsigned char key)
     raise(SIGINT);
 }
 
+// Waits for a byte of the terminal with `open`, the signal mask the line
+// began with, so that a stop, a continue or a change of the window's size
+// is taken as it comes; false if a signal came first.
+bool keyAwaited(const sigset_t& open)
+{
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(STDIN_FILENO, &ready);
+    return pselect(STDIN_FILENO + 1, &ready, nullptr, nullptr, nullptr, &open) > 0;
+}
+
 // libedit's reading of one character, with a change of the window's size
 // taken between two keys: libedit's own signal handler takes it at once and
 // leaves the cursor where the old width had it, and the next key typed is
 // then drawn past the end of its buffers (a crash). Here the line is drawn
-// anew at the new width before the key is handled, also when the change
-// came while the key was awaited: libedit has drawn nothing since.
+// anew at the new width before the next key is handled, and at once when
+// the change comes while a key is awaited.
 extern "C" int readCharacter(EditLine* editor, wchar_t* character)
 {
     Editor& self = editorOf(editor);
@@ -202,6 +220,9 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
         }
         char byte = 0;
         if (!takeForEditor(input, byte)) {
+            if (!keyAwaited(self.openMask())) {
+                continue;  // a signal came first
+            }
             const ssize_t got = self.lineMode().readByte(byte);
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -335,7 +356,9 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
     row_ = row;
     prompt_ = prompt;
     interruptKeyTaken_ = false;
+    sigprocmask(SIG_SETMASK, nullptr, &openMask_);
     {
+        const WindowSizeWatch watch;
         const SignalsHeldBack heldBack{windowSizeSignal()};
         // libedit takes the window's size itself as the line starts.
         static_cast<void>(windowResized());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ public:
     // Whether the interrupt key was taken from the terminal for this line;
     // it is, once asked.
     bool interruptKeyTaken() { return std::exchange(interruptKeyTaken_, true); }
+    // The signal mask the line began with: none of the line's own held back.
+    [[nodiscard]] const sigset_t& openMask() const { return openMask_; }
     // The terminal's signals and mode while the line is read.
     EditingMode& lineMode() { return *mode_; }
 
@@ -59,4 +62,5 @@ private:
     std::string prompt_;           // that draws them
     TypedKeys input_;
     bool interruptKeyTaken_ = false;
+    sigset_t openMask_{};
 };

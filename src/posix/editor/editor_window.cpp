@@ -23,6 +23,14 @@ winsize windowSize()
     return size;
 }
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): set by the signal handler
+volatile std::sig_atomic_t resizeSeen = 0;
+
+extern "C" void noteResize(int /*signalNumber*/)
+{
+    resizeSeen = 1;
+}
+
 }  // namespace
 
 std::size_t terminalWidth()
@@ -59,6 +67,11 @@ sigset_t windowSizeSignal()
 
 bool windowResized()
 {
+    if (resizeSeen != 0) {
+        resizeSeen = 0;
+        static_cast<void>(windowResized());  // one more held back is the same change
+        return true;
+    }
     sigset_t pending;
     if (sigpending(&pending) != 0 || sigismember(&pending, SIGWINCH) != 1) {
         return false;
@@ -66,4 +79,19 @@ bool windowResized()
     const sigset_t winch = windowSizeSignal();
     const timespec now{};
     return sigtimedwait(&winch, nullptr, &now) == SIGWINCH;
+}
+
+WindowSizeWatch::WindowSizeWatch()
+{
+    struct sigaction action {};
+    action.sa_handler = noteResize;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: the wait for a key ends.
+    sigaction(SIGWINCH, &action, &previous_);
+}
+
+WindowSizeWatch::~WindowSizeWatch()
+{
+    sigaction(SIGWINCH, &previous_, nullptr);
+    resizeSeen = 0;
 }

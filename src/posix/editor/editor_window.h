@@ -24,3 +24,17 @@ sigset_t windowSizeSignal();
 // Whether the window's size changed since last asked; takes the signal that
 // says so.
 bool windowResized();
+
+// While it lives, the signal that says the window's size changed, whenever
+// it is let in, ends a wait for a key (its default is to be ignored), and
+// windowResized() tells of it.
+class WindowSizeWatch {
+public:
+    WindowSizeWatch();
+    WindowSizeWatch(const WindowSizeWatch&) = delete;
+    WindowSizeWatch& operator=(const WindowSizeWatch&) = delete;
+    ~WindowSizeWatch();
+
+private:
+    struct sigaction previous_ {};
+};

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,8 +33,10 @@ Screen renderAs(Terminal terminal, const std::string& output, const std::vector<
 }
 
 // Reads what the program shows until it is quiet, answering each question
-// for the cursor's place (CSI 6n) past `answered` as the terminal would.
-void settle(PtySession& session, Terminal terminal, const std::vector<Resize>& resizes, std::size_t& answered)
+// for the cursor's place (CSI 6n) past `answered` as the terminal would,
+// `typedFirst` typed just before the first answer.
+void settle(PtySession& session, Terminal terminal, const std::vector<Resize>& resizes, std::size_t& answered,
+            std::string typedFirst = "")
 {
     for (;;) {
         session.collect(std::chrono::milliseconds(150));
@@ -43,7 +46,8 @@ void settle(PtySession& session, Terminal terminal, const std::vector<Resize>& r
         }
         answered = query + 4;
         const Screen at = renderAs(terminal, session.screen().substr(0, answered), resizes);
-        session.type("\x1b[" + std::to_string(at.cursorRow + 1) + ";" + std::to_string(at.cursorColumn + 1) + "R");
+        session.type(std::exchange(typedFirst, "") + "\x1b[" + std::to_string(at.cursorRow + 1) + ";" +
+                     std::to_string(at.cursorColumn + 1) + "R");
     }
 }
 
@@ -53,6 +57,7 @@ struct ResizeCase {
     std::string straight;  // its text
     unsigned short cols;   // the width the window is then given
     bool cursorAtEnd = true;
+    std::string typedWhileAsked = "";  // typed after the resize, before the terminal answers
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* out)
@@ -73,6 +78,8 @@ const std::vector<ResizeCase> resizeCases = {
     {"an answer on one row, the window made narrower", shortAnswer, shortAnswer, 50},
     {"an answer on one row, the window made wider", shortAnswer, shortAnswer, 100},
     {"a wrapped answer, the cursor at its start, the window made wider", longAnswer + "\x01", longAnswer, 140, false},
+    {"a wrapped answer, the window made wider, keys typed as the terminal answers", longAnswer, longAnswer, 140, true,
+     " 7"},
 };
 
 // The first two answers, then `third` typed: with the editor, the window
@@ -94,13 +101,14 @@ Screen shownAfter(Terminal terminal, const ResizeCase& c, bool withEditor)
         settle(session, terminal, resizes, answered);
         resizes.push_back({session.screen().size(), 24, c.cols});
         session.resize(24, c.cols);
+        settle(session, terminal, resizes, answered, c.typedWhileAsked);
     } else {
         session.collect();
         resizes.push_back({session.screen().size(), 24, c.cols});
         session.resize(24, c.cols);
-        session.type(c.straight);
+        session.type(c.straight + c.typedWhileAsked);
+        settle(session, terminal, resizes, answered);
     }
-    settle(session, terminal, resizes, answered);
     return renderAs(terminal, session.screen(), resizes);
 }
 
@@ -121,7 +129,8 @@ TEST_P(TheWindowResizedWhileAnAnswerIsEdited, ShowsTheAnswerAtTheNewWidthAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Redraw, TheWindowResizedWhileAnAnswerIsEdited,
-                         testing::Combine(testing::ValuesIn(resizeCases), testing::Values(Terminal::keepsRows)),
+                         testing::Combine(testing::ValuesIn(resizeCases),
+                                          testing::Values(Terminal::keepsRows, Terminal::reflows)),
                          [](const auto& row) {
                              const bool reflows = std::get<1>(row.param) == Terminal::reflows;
                              return testNameOf(std::string(std::get<0>(row.param).name) +

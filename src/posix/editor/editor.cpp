@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <csignal>
 #include <sys/select.h>
@@ -82,31 +83,53 @@ std::wstring wideLine(const LineInfo& line, std::size_t& cursor)
     return text;
 }
 
-// The terminal keeps the rows the line was drawn on at the old width, and
+// Where the cursor stands after the window's width changed from `before` to
+// `after` columns, in rows below the prompt's. A terminal that keeps its
+// rows as they were drawn (xterm, urxvt, st) has the cursor where libedit
+// put it, its column cut at the new right edge; one that lays the rows a
+// line wrapped onto out again at the new width (kitty, tmux, GNU screen,
+// VTE) has it where the new width puts it. Where the two differ, the
+// terminal is asked for the cursor's column, which tells them apart.
+std::size_t rowsBelowPrompt(Editor& self, const EditorRows& before, const EditorRows& after, std::size_t columns)
+{
+    if (before.cursor == after.cursor) {
+        return before.cursor;
+    }
+    const std::size_t keptColumn = std::min(before.column, columns - 1);
+    const std::optional<std::size_t> column = self.cursorColumn();
+    const bool reflowed = column ? *column == after.column && *column != keptColumn : self.reflows();
+    self.noteReflow(column ? reflowed : self.reflows());
+    return reflowed ? after.cursor : before.cursor;
+}
+
 // EL_REFRESH draws the line again from where libedit then believes the
 // cursor is: the start of the prompt's row, with nothing below. The cursor
-// goes there first, up the rows libedit had put it below the prompt's, and
-// a line drawn on more than one row is cleared (a terminal type without
-// the capability keeps what the new layout does not draw over); one row is
+// goes there first, up the rows it stands below the prompt's, and a line
+// drawn on more than one row is cleared (a terminal type without the
+// capability keeps what the new layout does not draw over); one row is
 // drawn over in place.
-void returnToPromptRow(EditLine* editor, std::size_t promptWidth)
+void returnToPromptRow(Editor& self, EditLine* editor)
 {
     int columns = 0;
     int rowsShown = 0;
     std::FILE* out = nullptr;
+    const std::size_t newColumns = terminalWidth();
     if (boundLibedit->get(editor, EL_GETTC, "co", &columns, nullptr) != 0 ||
         boundLibedit->get(editor, EL_GETTC, "li", &rowsShown, nullptr) != 0 ||
-        boundLibedit->get(editor, EL_GETFP, 1, &out) != 0 || columns <= 0 || rowsShown <= 0 || out == nullptr) {
+        boundLibedit->get(editor, EL_GETFP, 1, &out) != 0 || columns <= 0 || rowsShown <= 0 || out == nullptr ||
+        newColumns == 0) {
         return;
     }
     std::size_t cursor = 0;
     const std::wstring line = wideLine(*boundLibedit->line(editor), cursor);
-    const EditorRows rows = editorRows(promptWidth, line, cursor, static_cast<std::size_t>(columns));
-    if (rows.last == 0) {
+    const EditorRows before = editorRows(self.promptWidth(), line, cursor, static_cast<std::size_t>(columns));
+    const EditorRows after = editorRows(self.promptWidth(), line, cursor, newColumns);
+    if (before.last == 0 && after.last == 0) {
         return;
     }
     // libedit keeps no more rows than the window has.
-    const std::size_t up = std::min(rows.cursor, static_cast<std::size_t>(rowsShown) - 1);
+    const std::size_t up =
+        std::min(rowsBelowPrompt(self, before, after, newColumns), static_cast<std::size_t>(rowsShown) - 1);
     for (std::size_t i = 0; i < up; ++i) {
         boundLibedit->set(editor, EL_ECHOTC, "up", nullptr);
     }
@@ -117,7 +140,7 @@ void returnToPromptRow(EditLine* editor, std::size_t promptWidth)
 // The window's new size taken, and the line drawn anew at the new width.
 void redrawResized(Editor& self, EditLine* editor)
 {
-    returnToPromptRow(editor, self.promptWidth());
+    returnToPromptRow(self, editor);
     tellWindowSize(*boundLibedit, editor);
     self.fitPrompt(terminalWidth());
     boundLibedit->set(editor, EL_REFRESH);
@@ -220,16 +243,18 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
         }
         char byte = 0;
         if (!takeForEditor(input, byte)) {
-            if (!keyAwaited(self.openMask())) {
-                continue;  // a signal came first
-            }
-            const ssize_t got = self.lineMode().readByte(byte);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                *character = L'\0';
-                return got == 0 ? 0 : -1;
+            if (!self.takeTypedAhead(byte)) {
+                if (!keyAwaited(self.openMask())) {
+                    continue;  // a signal came first
+                }
+                const ssize_t got = self.lineMode().readByte(byte);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got <= 0) {
+                    *character = L'\0';
+                    return got == 0 ? 0 : -1;
+                }
             }
             if (isInterruptKey(static_cast<unsigned char>(byte))) {
                 interrupt(editor, static_cast<unsigned char>(byte));
@@ -326,6 +351,7 @@ bool Editor::open()
     }
     // The editing keys as this terminal type sends them, beside the forms
     // terminals commonly send.
+    answersCursorQuery_ = answersCursorQuery();
     for (const auto& key : terminalKeyCapabilities) {
         char* sent = nullptr;
         if (lib_.get(editLine_, EL_GETTC, key.capability.data(), &sent, nullptr) == 0 && sent != nullptr) {
@@ -377,6 +403,33 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
     }
     line.assign(text, static_cast<std::size_t>(count));
     remember(line);
+    return true;
+}
+
+std::optional<std::size_t> Editor::cursorColumn()
+{
+    std::FILE* out = nullptr;
+    if (!answersCursorQuery_ || lib_.get(editLine_, EL_GETFP, 1, &out) != 0 || out == nullptr) {
+        return std::nullopt;
+    }
+    std::fputs(cursorQuery.data(), out);
+    std::fflush(out);
+    const std::optional<std::size_t> column = readCursorReport(typedAhead_);
+    // A terminal that does not answer once is not asked again: each question
+    // would wait as long.
+    answersCursorQuery_ = column.has_value();
+    return column;
+}
+
+bool Editor::takeTypedAhead(char& byte)
+{
+    if (typedAheadFirst_ == typedAhead_.size()) {
+        typedAhead_.clear();
+        typedAheadFirst_ = 0;
+        return false;
+    }
+    byte = typedAhead_[typedAheadFirst_];
+    ++typedAheadFirst_;
     return true;
 }
 

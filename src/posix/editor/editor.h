@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,15 @@ public:
     // The window is now `width` columns wide: the prompt is the row the
     // terminal has kept.
     void fitPrompt(std::size_t width);
+    // The cursor's column as the terminal tells it, where its terminal type
+    // says it answers the question; the keys typed meanwhile are kept for
+    // takeTypedAhead().
+    std::optional<std::size_t> cursorColumn();
+    bool takeTypedAhead(char& byte);
+    // Whether the terminal was last seen to lay its rows out again at a new
+    // width.
+    [[nodiscard]] bool reflows() const { return reflows_; }
+    void noteReflow(bool reflows) { reflows_ = reflows; }
     // The keys typed on their way to libedit.
     TypedKeys& input() { return input_; }
     // Whether the interrupt key was taken from the terminal for this line;
@@ -62,5 +72,9 @@ private:
     std::string prompt_;           // that draws them
     TypedKeys input_;
     bool interruptKeyTaken_ = false;
+    bool answersCursorQuery_ = false;
+    bool reflows_ = false;
+    std::string typedAhead_;  // typed while an answer was awaited
+    std::size_t typedAheadFirst_ = 0;
     sigset_t openMask_{};
 };

@@ -35,6 +35,16 @@ typedInstructions() {
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
 }
 
+# The first answer typed as 10,000 keys with the line editor, each followed
+# by a resize (resize) or not (still).
+stormInstructions() {
+    local log=$build/bench/callgrind.log
+    rm -f "$log"
+    TERM=xterm "$measure" storm 10000 "$1" "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null \
+        --log-file="$log" "$sphere" >/dev/null
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log"
+}
+
 s=$(instructions "$sphere")
 b=$(instructions "$baseline")
 echo "locale: $LANG"
@@ -45,6 +55,12 @@ awk -v s="$s" -v b="$b" 'BEGIN { printf "  ratio     %.2f (target: at most 1.75)
 echo "instructions, one dialogue typed in a pseudo-terminal:"
 echo "  with the line editor (TERM=xterm)  $(typedInstructions xterm) (target: at most 1500000)"
 echo "  without it (TERM=dumb)             $(typedInstructions dumb)"
+still=$(stormInstructions still)
+storm=$(stormInstructions resize)
+echo "instructions, a first answer of 10,000 keys typed with the line editor:"
+echo "  each key followed by a resize  $storm"
+echo "  without resizes                $still"
+awk -v s="$storm" -v b="$still" 'BEGIN { printf "  ratio                          %.2f (target: at most 3)\n", s / b }'
 echo "from the key press to the exit (median of 21 runs, ms):"
 echo "  plain key    $("$measure" latency "$sphere" a 21) (target: under 5)"
 echo "  Escape alone $("$measure" latency "$sphere" $'\e' 21) (target: under 60)"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <csignal>
+#include <poll.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -108,22 +109,18 @@ std::size_t rowsBelowPrompt(Editor& self, const EditorRows& before, const Editor
 // drawn on more than one row is cleared (a terminal type without the
 // capability keeps what the new layout does not draw over); one row is
 // drawn over in place.
-void returnToPromptRow(Editor& self, EditLine* editor)
+void returnToPromptRow(Editor& self, EditLine* editor, const ShownLine& shown)
 {
-    int columns = 0;
     int rowsShown = 0;
     std::FILE* out = nullptr;
     const std::size_t newColumns = terminalWidth();
-    if (boundLibedit->get(editor, EL_GETTC, "co", &columns, nullptr) != 0 ||
-        boundLibedit->get(editor, EL_GETTC, "li", &rowsShown, nullptr) != 0 ||
-        boundLibedit->get(editor, EL_GETFP, 1, &out) != 0 || columns <= 0 || rowsShown <= 0 || out == nullptr ||
+    if (boundLibedit->get(editor, EL_GETTC, "li", &rowsShown, nullptr) != 0 ||
+        boundLibedit->get(editor, EL_GETFP, 1, &out) != 0 || shown.columns == 0 || rowsShown <= 0 || out == nullptr ||
         newColumns == 0) {
         return;
     }
-    std::size_t cursor = 0;
-    const std::wstring line = wideLine(*boundLibedit->line(editor), cursor);
-    const EditorRows before = editorRows(self.promptWidth(), line, cursor, static_cast<std::size_t>(columns));
-    const EditorRows after = editorRows(self.promptWidth(), line, cursor, newColumns);
+    const EditorRows before = editorRows(self.promptWidth(), shown.text, shown.cursor, shown.columns);
+    const EditorRows after = editorRows(self.promptWidth(), shown.text, shown.cursor, newColumns);
     if (before.last == 0 && after.last == 0) {
         return;
     }
@@ -137,13 +134,40 @@ void returnToPromptRow(Editor& self, EditLine* editor)
     boundLibedit->set(editor, EL_ECHOTC, "cd", nullptr);
 }
 
-// The window's new size taken, and the line drawn anew at the new width.
+// A resize has come: the line as the terminal shows it is kept, and until
+// it is drawn anew libedit goes on at the old width, drawing nothing that
+// reaches the terminal. Resizes that come with keys typed ahead are thus
+// one redraw, made when the keys are handled.
+void holdDrawing(Editor& self, EditLine* editor)
+{
+    int columns = 0;
+    if (self.drawingHeld() || boundLibedit->get(editor, EL_GETTC, "co", &columns, nullptr) != 0 || columns <= 0) {
+        return;
+    }
+    ShownLine shown{};
+    shown.text = wideLine(*boundLibedit->line(editor), shown.cursor);
+    shown.columns = static_cast<std::size_t>(columns);
+    self.holdDrawing(std::move(shown));
+}
+
+// The window's new size taken, and the line drawn anew at the new width,
+// if a resize has come.
 void redrawResized(Editor& self, EditLine* editor)
 {
-    returnToPromptRow(self, editor);
+    if (!self.drawingHeld()) {
+        return;
+    }
+    returnToPromptRow(self, editor, self.releaseDrawing());
     tellWindowSize(*boundLibedit, editor);
     self.fitPrompt(terminalWidth());
     boundLibedit->set(editor, EL_REFRESH);
+}
+
+// Whether a byte typed waits to be read.
+bool inputWaiting()
+{
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
 }
 
 // libedit's mode keeps the user's interrupt key, which the terminal turns
@@ -179,13 +203,14 @@ bool isInterruptKey(unsigned char byte)
 // says (^C with echoctl), a line break for the shell's prompt, and the
 // program ended by SIGINT (unless it is ignored, as it was when the program
 // started).
-void interrupt(EditLine* editor, unsigned char key)
+void interrupt(Editor& self, EditLine* editor, unsigned char key)
 {
     struct sigaction action {};
     if (sigaction(SIGINT, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
         return;
     }
     std::FILE* out = nullptr;
+    redrawResized(self, editor);
     if (boundLibedit->get(editor, EL_GETFP, 1, &out) == 0 && out != nullptr) {
         const LineInfo* line = boundLibedit->line(editor);
         boundLibedit->cursor(editor, static_cast<int>(line->lastchar - line->cursor));
@@ -235,15 +260,20 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
     bool begun = false;  // bytes of a character have come
     for (;;) {
         if (windowResized()) {
-            redrawResized(self, editor);
+            holdDrawing(self, editor);
         }
         if (TerminalSignals::continuedInForeground()) {
             // Continued after a stop: the line is drawn again.
+            redrawResized(self, editor);
             boundLibedit->set(editor, EL_REFRESH);
         }
         char byte = 0;
         if (!takeForEditor(input, byte)) {
             if (!self.takeTypedAhead(byte)) {
+                if (self.drawingHeld() && !inputWaiting()) {
+                    redrawResized(self, editor);  // the keys typed ahead are handled
+                    continue;                     // some may have come as the terminal was asked
+                }
                 if (!keyAwaited(self.openMask())) {
                     continue;  // a signal came first
                 }
@@ -252,12 +282,13 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
                     continue;
                 }
                 if (got <= 0) {
+                    redrawResized(self, editor);
                     *character = L'\0';
                     return got == 0 ? 0 : -1;
                 }
             }
             if (isInterruptKey(static_cast<unsigned char>(byte))) {
-                interrupt(editor, static_cast<unsigned char>(byte));
+                interrupt(self, editor, static_cast<unsigned char>(byte));
                 continue;
             }
             feedTyped(input, static_cast<unsigned char>(byte));
@@ -277,6 +308,10 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
         if (size == static_cast<std::size_t>(-1)) {
             state = {};  // a byte that starts no character is dropped
             continue;
+        }
+        if (*character < L' ' || *character == L'\x7f') {
+            // A key that may end the line, or start a sequence, finds it drawn.
+            redrawResized(self, editor);
         }
         return 1;
     }
@@ -395,6 +430,9 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
             text = lib_.gets(editLine_, &count);
         } while (text == nullptr && count < 0 && errno == EINTR);
         mode_ = nullptr;
+        if (drawingHeld()) {
+            static_cast<void>(releaseDrawing());  // the line ended otherwise than by a key
+        }
     }
     row_.clear();
     prompt_.clear();
@@ -419,6 +457,22 @@ std::optional<std::size_t> Editor::cursorColumn()
     // would wait as long.
     answersCursorQuery_ = column.has_value();
     return column;
+}
+
+void Editor::holdDrawing(ShownLine shown)
+{
+    std::fflush(stdout);
+    lib_.set(editLine_, EL_SETFP, 1, silence_.get());
+    heldLine_ = std::move(shown);
+}
+
+ShownLine Editor::releaseDrawing()
+{
+    std::fflush(silence_.get());
+    lib_.set(editLine_, EL_SETFP, 1, stdout);
+    ShownLine shown = std::move(*heldLine_);
+    heldLine_.reset();
+    return shown;
 }
 
 bool Editor::takeTypedAhead(char& byte)

@@ -11,6 +11,14 @@
 #include "posix/editor/typed_keys.h"
 #include "posix/editor/libedit.h"
 
+// A line as the terminal shows it: its text, the index of the character
+// the cursor is before, the width it was drawn at.
+struct ShownLine {
+    std::wstring text;
+    std::size_t cursor;
+    std::size_t columns;
+};
+
 // One answer at a time read through libedit, with the program's own
 // bindings, history, reading of the keys and signals.
 class Editor {
@@ -45,6 +53,11 @@ public:
     // width.
     [[nodiscard]] bool reflows() const { return reflows_; }
     void noteReflow(bool reflows) { reflows_ = reflows; }
+    // While drawing is held, libedit's drawing reaches no terminal, and the
+    // terminal shows the line held.
+    [[nodiscard]] bool drawingHeld() const { return heldLine_.has_value(); }
+    void holdDrawing(ShownLine shown);
+    ShownLine releaseDrawing();
     // The keys typed on their way to libedit.
     TypedKeys& input() { return input_; }
     // Whether the interrupt key was taken from the terminal for this line;
@@ -74,6 +87,7 @@ private:
     bool interruptKeyTaken_ = false;
     bool answersCursorQuery_ = false;
     bool reflows_ = false;
+    std::optional<ShownLine> heldLine_;
     std::string typedAhead_;  // typed while an answer was awaited
     std::size_t typedAheadFirst_ = 0;
     sigset_t openMask_{};

@@ -57,7 +57,7 @@ struct ResizeCase {
     std::string straight;  // its text
     unsigned short cols;   // the width the window is then given
     bool cursorAtEnd = true;
-    std::string typedWhileAsked = "";  // typed after the resize, before the terminal answers
+    std::string typedWhileAsked{};  // typed after the resize, before the terminal answers
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* out)

@@ -32,7 +32,7 @@ public:
         height_ = rows;
         reflow(static_cast<std::size_t>(cols));
         width_ = cols;
-        while (rows_.size() < static_cast<std::size_t>(top_ + height_)) {
+        while (rows_.size() < static_cast<std::size_t>(top_) + static_cast<std::size_t>(height_)) {
             rows_.emplace_back();
         }
     }
@@ -153,7 +153,7 @@ private:
         return text.empty() || text.find_first_not_of("0123456789") != std::string::npos ? otherwise : std::stoi(text);
     }
 
-    void clearFrom(Row& row, int column)
+    static void clearFrom(Row& row, int column)
     {
         if (row.cells.size() > static_cast<std::size_t>(column)) {
             row.cells.resize(static_cast<std::size_t>(column));

@@ -242,6 +242,61 @@ bool keyAwaited(const sigset_t& open)
     return pselect(STDIN_FILENO + 1, &ready, nullptr, nullptr, nullptr, &open) > 0;
 }
 
+// A resize held until the keys typed ahead are handled; after a stop, the
+// line drawn again.
+void takeResizeAndContinue(Editor& self, EditLine* editor)
+{
+    if (windowResized()) {
+        holdDrawing(self, editor);
+    }
+    if (TerminalSignals::continuedInForeground()) {
+        redrawResized(self, editor);
+        boundLibedit->set(editor, EL_REFRESH);
+    }
+}
+
+enum class Typed { byte, again, end, failed };
+
+// The next byte typed, from those typed ahead or from the terminal: `again`
+// if a signal came first or the line was drawn anew, `end` at the end of
+// input.
+Typed nextTypedByte(Editor& self, EditLine* editor, char& byte)
+{
+    if (self.takeTypedAhead(byte)) {
+        return Typed::byte;
+    }
+    if (self.drawingHeld() && !inputWaiting()) {
+        redrawResized(self, editor);  // the keys typed ahead are handled
+        return Typed::again;          // some may have come as the terminal was asked
+    }
+    if (!keyAwaited(self.openMask())) {
+        return Typed::again;
+    }
+    const ssize_t got = self.lineMode().readByte(byte);
+    if (got < 0 && errno == EINTR) {
+        return Typed::again;
+    }
+    if (got <= 0) {
+        redrawResized(self, editor);
+        return got == 0 ? Typed::end : Typed::failed;
+    }
+    return Typed::byte;
+}
+
+// The next byte typed taken: the interrupt key acted on, any other byte
+// given to the key filter.
+Typed takeTypedByte(Editor& self, EditLine* editor)
+{
+    char byte = 0;
+    const Typed typed = nextTypedByte(self, editor, byte);
+    if (typed == Typed::byte && isInterruptKey(static_cast<unsigned char>(byte))) {
+        interrupt(self, editor, static_cast<unsigned char>(byte));
+    } else if (typed == Typed::byte) {
+        feedTyped(self.input(), static_cast<unsigned char>(byte));
+    }
+    return typed;
+}
+
 // libedit's reading of one character, with a change of the window's size
 // taken between two keys: libedit's own signal handler takes it at once and
 // leaves the cursor where the old width had it, and the next key typed is
@@ -259,39 +314,14 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
     std::mbstate_t state{};
     bool begun = false;  // bytes of a character have come
     for (;;) {
-        if (windowResized()) {
-            holdDrawing(self, editor);
-        }
-        if (TerminalSignals::continuedInForeground()) {
-            // Continued after a stop: the line is drawn again.
-            redrawResized(self, editor);
-            boundLibedit->set(editor, EL_REFRESH);
-        }
+        takeResizeAndContinue(self, editor);
         char byte = 0;
         if (!takeForEditor(input, byte)) {
-            if (!self.takeTypedAhead(byte)) {
-                if (self.drawingHeld() && !inputWaiting()) {
-                    redrawResized(self, editor);  // the keys typed ahead are handled
-                    continue;                     // some may have come as the terminal was asked
-                }
-                if (!keyAwaited(self.openMask())) {
-                    continue;  // a signal came first
-                }
-                const ssize_t got = self.lineMode().readByte(byte);
-                if (got < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (got <= 0) {
-                    redrawResized(self, editor);
-                    *character = L'\0';
-                    return got == 0 ? 0 : -1;
-                }
+            const Typed typed = takeTypedByte(self, editor);
+            if (typed == Typed::end || typed == Typed::failed) {
+                *character = L'\0';
+                return typed == Typed::end ? 0 : -1;
             }
-            if (isInterruptKey(static_cast<unsigned char>(byte))) {
-                interrupt(self, editor, static_cast<unsigned char>(byte));
-                continue;
-            }
-            feedTyped(input, static_cast<unsigned char>(byte));
             continue;
         }
         std::size_t size = std::mbrtowc(character, &byte, 1, &state);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <dlfcn.h>
 #include <poll.h>
 #include <string>
@@ -151,9 +153,9 @@ bool answersCursorQuery()
     const auto tigetstr = reinterpret_cast<Tigetstr>(dlsym(tinfo, "tigetstr"));
     // libedit has read the terminal type's entry: it is the current one.
     const char* query = tigetstr != nullptr ? tigetstr("u7") : nullptr;
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr): terminfo's mark of a
-    // capability that is no string
-    const bool answers = query != nullptr && query != reinterpret_cast<const char*>(-1) && cursorQuery == query;
+    // tigetstr marks a capability that is no string with (char*)-1.
+    const bool answers =
+        query != nullptr && std::bit_cast<std::intptr_t>(query) != -1 && cursorQuery == std::string_view(query);
     dlclose(tinfo);
     return answers;
 }

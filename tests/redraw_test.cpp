@@ -58,6 +58,7 @@ struct ResizeCase {
     unsigned short cols;   // the width the window is then given
     bool cursorAtEnd = true;
     std::string typedWhileAsked{};  // typed after the resize, before the terminal answers
+    std::string typedWithResize{};  // typed at once after the resize
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* out)
@@ -80,6 +81,12 @@ const std::vector<ResizeCase> resizeCases = {
     {"a wrapped answer, the cursor at its start, the window made wider", longAnswer + "\x01", longAnswer, 140, false},
     {"a wrapped answer, the window made wider, keys typed as the terminal answers", longAnswer, longAnswer, 140, true,
      " 7"},
+    // The resize may be seen before or after the keys come: one redraw in
+    // either case.
+    {"a wrapped answer, the window made wider, keys typed with the resize", longAnswer, longAnswer, 140, true, "",
+     " 7 8 9"},
+    {"an answer on one row, the window made narrower, keys typed with the resize", shortAnswer, shortAnswer, 50, true,
+     "", " 1"},
 };
 
 // The first two answers, then `third` typed: with the editor, the window
@@ -101,12 +108,13 @@ Screen shownAfter(Terminal terminal, const ResizeCase& c, bool withEditor)
         settle(session, terminal, resizes, answered);
         resizes.push_back({session.screen().size(), 24, c.cols});
         session.resize(24, c.cols);
+        session.type(c.typedWithResize);
         settle(session, terminal, resizes, answered, c.typedWhileAsked);
     } else {
         session.collect();
         resizes.push_back({session.screen().size(), 24, c.cols});
         session.resize(24, c.cols);
-        session.type(c.straight + c.typedWhileAsked);
+        session.type(c.straight + c.typedWithResize + c.typedWhileAsked);
         settle(session, terminal, resizes, answered);
     }
     return renderAs(terminal, session.screen(), resizes);

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
-#include <string>
-#include <csignal>
 #include <poll.h>
+#include <string>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
@@ -90,7 +91,8 @@ std::wstring wideLine(const LineInfo& line, std::size_t& cursor)
 // put it, its column cut at the new right edge; one that lays the rows a
 // line wrapped onto out again at the new width (kitty, tmux, GNU screen,
 // VTE) has it where the new width puts it. Where the two differ, the
-// terminal is asked for the cursor's column, which tells them apart.
+// terminal is asked for the cursor's column, which tells them apart; with
+// no answer, it is taken to do as it was last seen to.
 std::size_t rowsBelowPrompt(Editor& self, const EditorRows& before, const EditorRows& after, std::size_t columns)
 {
     if (before.cursor == after.cursor) {
@@ -98,9 +100,10 @@ std::size_t rowsBelowPrompt(Editor& self, const EditorRows& before, const Editor
     }
     const std::size_t keptColumn = std::min(before.column, columns - 1);
     const std::optional<std::size_t> column = self.cursorColumn();
-    const bool reflowed = column ? *column == after.column && *column != keptColumn : self.reflows();
-    self.noteReflow(column ? reflowed : self.reflows());
-    return reflowed ? after.cursor : before.cursor;
+    if (column) {
+        self.noteReflow(*column == after.column && *column != keptColumn);
+    }
+    return self.reflows() ? after.cursor : before.cursor;
 }
 
 // EL_REFRESH draws the line again from where libedit then believes the
@@ -414,9 +417,9 @@ bool Editor::open()
     for (const auto& [keys, function] : editorBindings) {
         lib_.set(editLine_, EL_BIND, keys.data(), function.data(), nullptr);
     }
+    answersCursorQuery_ = answersCursorQuery();
     // The editing keys as this terminal type sends them, beside the forms
     // terminals commonly send.
-    answersCursorQuery_ = answersCursorQuery();
     for (const auto& key : terminalKeyCapabilities) {
         char* sent = nullptr;
         if (lib_.get(editLine_, EL_GETTC, key.capability.data(), &sent, nullptr) == 0 && sent != nullptr) {
@@ -480,7 +483,7 @@ std::optional<std::size_t> Editor::cursorColumn()
     if (!answersCursorQuery_ || lib_.get(editLine_, EL_GETFP, 1, &out) != 0 || out == nullptr) {
         return std::nullopt;
     }
-    std::fputs(cursorQuery.data(), out);
+    std::fwrite(cursorQuery.data(), 1, cursorQuery.size(), out);
     std::fflush(out);
     const std::optional<std::size_t> column = readCursorReport(typedAhead_);
     // A terminal that does not answer once is not asked again: each question

@@ -50,7 +50,7 @@ public:
     std::optional<std::size_t> cursorColumn();
     bool takeTypedAhead(char& byte);
     // Whether the terminal was last seen to lay its rows out again at a new
-    // width.
+    // width (none seen yet: it keeps them).
     [[nodiscard]] bool reflows() const { return reflows_; }
     void noteReflow(bool reflows) { reflows_ = reflows; }
     // While drawing is held, libedit's drawing reaches no terminal, and the

@@ -166,6 +166,25 @@ TEST_P(TheInterruptKey, IsShownAsTheTerminalShowsIt)
     EXPECT_EQ(screen.cursorColumn, 0) << describe(screen);
 }
 
+// With SIGINT ignored by whoever started the program (trap '' INT), the
+// interrupt key does nothing, as at the terminal's own line input.
+TEST(TheInterruptKey, DoesNothingWhereSigintIsIgnored)
+{
+    PtySession session({.arguments = {"/bin/sh", "-c", "trap '' INT; exec \"$0\"", program},
+                        .environment = environmentFor("ru_RU.UTF-8", "xterm")});
+    ASSERT_TRUE(session.typeWhenReading("1 2"));
+    ASSERT_EQ(session.mode().c_lflag & ICANON, 0U);
+    for (const std::string answer : {"\x03 3\r", "1\r", "4 5 6\r", "2\r"}) {
+        ASSERT_TRUE(session.typeWhenReading(answer)) << session.screen();
+    }
+    session.waitFor(utf8(u8"Площадь поверхности =50.2655"));
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    const Screen screen = render(session.screen(), 24, 80);
+    EXPECT_EQ(screen.rows, sampleScreenRows()) << describe(screen);
+}
+
 void noEchoctl(termios& mode)
 {
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);

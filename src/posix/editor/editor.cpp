@@ -417,7 +417,6 @@ bool Editor::open()
     for (const auto& [keys, function] : editorBindings) {
         lib_.set(editLine_, EL_BIND, keys.data(), function.data(), nullptr);
     }
-    answersCursorQuery_ = answersCursorQuery();
     // The editing keys as this terminal type sends them, beside the forms
     // terminals commonly send.
     for (const auto& key : terminalKeyCapabilities) {
@@ -479,8 +478,12 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
 
 std::optional<std::size_t> Editor::cursorColumn()
 {
+    // Looked up when first needed: it costs half as much as reading an answer.
+    if (!answersCursorQuery_) {
+        answersCursorQuery_ = answersCursorQuery();
+    }
     std::FILE* out = nullptr;
-    if (!answersCursorQuery_ || lib_.get(editLine_, EL_GETFP, 1, &out) != 0 || out == nullptr) {
+    if (!*answersCursorQuery_ || lib_.get(editLine_, EL_GETFP, 1, &out) != 0 || out == nullptr) {
         return std::nullopt;
     }
     std::fwrite(cursorQuery.data(), 1, cursorQuery.size(), out);

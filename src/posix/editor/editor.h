@@ -85,7 +85,7 @@ private:
     std::string prompt_;           // that draws them
     TypedKeys input_;
     bool interruptKeyTaken_ = false;
-    bool answersCursorQuery_ = false;
+    std::optional<bool> answersCursorQuery_;  // not known until asked
     bool reflows_ = false;
     std::optional<ShownLine> heldLine_;
     std::string typedAhead_;  // typed while an answer was awaited

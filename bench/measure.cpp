@@ -3,6 +3,9 @@
 //   measure memory PROGRAM INPUTFILE        peak resident KiB, run without a terminal
 //   measure typed PROGRAM [ARGUMENT...]     the sample answers typed in a pseudo-terminal,
 //                                           each once the program reads; its exit status
+//   measure storm KEYS resize|still PROGRAM [ARGUMENT...]
+//                                           the same, the first answer KEYS keys, each
+//                                           followed by a resize (or not); its exit status
 
 #include <algorithm>
 #include <chrono>
@@ -80,6 +83,63 @@ int typed(const std::vector<std::string>& arguments)
     return 0;
 }
 
+// Enter at the key wait until the program ends; its exit status, or 1.
+int endWithEnter(PtySession& session)
+{
+    if (!session.waitFor("50.2655", std::chrono::seconds(60))) {
+        std::fprintf(stderr, "the program did not report\n");
+        return 1;
+    }
+    int status = -1;
+    for (int tries = 0; tries < 30 && status == -1; ++tries) {
+        session.type("\r");
+        status = session.waitForExit(std::chrono::seconds(2));
+    }
+    if (status == -1 || !WIFEXITED(status)) {
+        std::fprintf(stderr, "the program did not end by itself\n");
+        return 1;
+    }
+    std::printf("%d\n", WEXITSTATUS(status));
+    return 0;
+}
+
+// The first answer, 1 2 3 and spaces, typed as `keys` keys as fast as the
+// program takes them (no more than 64 unread at a time, what it shows read
+// as it comes), each followed by a change of the window's width if
+// `resize`: a storm of resizes while typing. Then the other answers.
+int storm(int keys, bool resize, const std::vector<std::string>& arguments)
+{
+    PtySession session({.arguments = arguments, .environment = inherited()});
+    if (!session.waitForRead(0, std::chrono::seconds(60))) {
+        std::fprintf(stderr, "the program did not read the first answer\n");
+        return 1;
+    }
+    std::string answer = "1 2 3";
+    answer.resize(static_cast<std::size_t>(std::max(keys, 6) - 1), ' ');
+    answer += '\r';
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+        while (session.unreadInput() > 64) {
+            session.collect(std::chrono::milliseconds(1));
+        }
+        session.type(answer.substr(i, 1));
+        if (resize) {
+            session.resize(24, i % 2 == 0 ? 81 : 80);
+        }
+        session.collect(std::chrono::milliseconds(1));
+    }
+    // What it draws for the keys left is read until it waits for the next answer.
+    for (int tries = 0; tries < 600 && !session.waitForRead(0, std::chrono::milliseconds(100)); ++tries) {
+        session.collect(std::chrono::milliseconds(10));
+    }
+    for (const char* rest : {"1\r", "4 5 6\r", "2\r"}) {
+        if (!session.typeWhenReading(rest)) {
+            std::fprintf(stderr, "the program did not read the answer %s\n", rest);
+            return 1;
+        }
+    }
+    return endWithEnter(session);
+}
+
 int memory(const std::string& program, const std::string& input)
 {
     const ChildRun run = runWithoutTerminal(
@@ -102,10 +162,15 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "memory") == 0) {
         return memory(argv[2], argv[3]);
     }
+    if (argc >= 5 && std::strcmp(argv[1], "storm") == 0) {
+        return storm(std::atoi(argv[2]), std::strcmp(argv[3], "resize") == 0,
+                     std::vector<std::string>(argv + 4, argv + argc));
+    }
     if (argc >= 3 && std::strcmp(argv[1], "typed") == 0) {
         return typed(std::vector<std::string>(argv + 2, argv + argc));
     }
     std::fprintf(stderr,
-                 "usage: measure latency PROGRAM KEY RUNS | measure memory PROGRAM INPUT | measure typed PROGRAM...\n");
+                 "usage: measure latency PROGRAM KEY RUNS | measure memory PROGRAM INPUT | measure typed PROGRAM... | "
+                 "measure storm KEYS resize|still PROGRAM...\n");
     return 2;
 }

@@ -115,6 +115,16 @@ times() {
 echo "sphere $(git describe --always --dirty 2>/dev/null || echo '?'), $(uname -m), $(g++ -dumpfullversion 2>/dev/null | sed 's/^/g++ /')"
 echo "each run: env -i PATH=/usr/bin:/bin LANG=<locale>, and TERM where typed"
 echo
+
+# The first answer typed as 10,000 keys with the line editor, each followed
+# by a resize (resize) or not (still): C.UTF-8.
+storm() {
+    local log=$work/callgrind.log
+    env -i PATH=/usr/bin:/bin LANG="$utf8" TERM=xterm "$measure" storm 10000 "$1" "$valgrind" --tool=callgrind \
+        --callgrind-out-file=/dev/null --log-file="$log" "$sphere" >/dev/null
+    collected "$log"
+}
+
 echo "instructions, one dialogue without a terminal:"
 pipedUtf8=$(piped "$sphere" "$utf8" "$dialogue")
 row "sphere" "$utf8" "$pipedUtf8" $((utf8Piped + utf8Piped / 200)) "at most $((utf8Piped + utf8Piped / 200)) ($utf8Piped + 0.5 %)"
@@ -139,6 +149,13 @@ for locale in "$koi8r" "$cp1251"; do
     row "without it ($(times "$figure" "$dumbUtf8") x $utf8)" "$locale" "$figure" \
         "$(awk -v u="$dumbUtf8" 'BEGIN { printf "%d", u * 1.10 }')" "at most 1.10 x $utf8"
 done
+
+echo "instructions, a first answer of 10,000 keys typed with the line editor:"
+still=$(storm still)
+resized=$(storm resize)
+figure "without resizes" "$utf8" "$still"
+row "each key followed by a resize ($(times "$resized" "$still") x)" "$utf8" "$resized" \
+    "$(awk -v s="$still" 'BEGIN { printf "%d", s * 3 }')" "at most 3 x without"
 
 echo "instructions per byte of a 1 MiB answer, without a terminal:"
 for locale in "$utf8" "$koi8r" "$cp1251"; do

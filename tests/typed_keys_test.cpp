@@ -69,7 +69,10 @@ const auto cases = std::to_array<Case>({
      "1\x1b"
      "9\x1b-",
      "19-"},
-    {"Escape before Enter", "\x1b\r", "\x1b\r"},
+    // The key alone, as if no Escape had been typed.
+    {"Escape before Enter", "\x1b\r", "\r"},
+    {"Escape before control keys", "\x1b\t\x1b\x7f\x1b\x08\x1b\x01\x1b\n", "\t\x7f\x08\x01\n"},
+    {"Escape twice before Enter", "\x1b\x1b\r", "\r"},
     {"Escape twice before a letter", "\x1b\x1bx", "\x1b\x1bx"},
     {"Insert, Page Up and Down", "\x1b[2~\x1b[5~\x1b[6~", ""},
     {"function keys", "\x1bOP\x1bOS\x1b[11~\x1b[15~\x1b[24~\x1b[[A\x1b[[E", ""},
@@ -78,6 +81,7 @@ const auto cases = std::to_array<Case>({
     {"Shift+Tab, a paste mark, a key in kitty's protocol", "\x1b[Z\x1b[200~\x1b[97;5u", ""},
     {"a sequence longer than any key kept", "\x1b[1;2;3;4;5;6;7;8;9~", ""},
     {"a sequence broken off by a control byte", "\x1b[1\r", ""},
+    {"st's Delete and Insert outside keypad mode", "\x1b[P\x1b[4h", "\x1b[3~"},
     {"text around a key dropped", "1\x1b[5~2", "12"},
     {"text around a key kept", "1\x1b[D2", "1\x1b[D2"},
 });
@@ -113,6 +117,28 @@ TEST(TypedKeys, HoldsASequenceUntilItEnds)
     ASSERT_TRUE(takeForEditor(input, byte));
     EXPECT_EQ(byte, 'b');
     EXPECT_FALSE(takeForEditor(input, byte));
+}
+
+// Keys a terminal type sends in forms of its own are kept as it names them;
+// a form the decoder does not end where it ends, or that is no sequence, is
+// not.
+TEST(TypedKeys, KeepsTheTerminalTypesOwnKeys)
+{
+    TypedKeys input;
+    learnTerminalKey(input, "\x1b[Y", "\x1b[F");
+    learnTerminalKey(input, "\x1b[146q", "\x1b[F");
+    learnTerminalKey(input, "\x1b[9", "\x1b[3~");
+    learnTerminalKey(input, "\x7f", "\x1b[3~");
+    std::string given;
+    EXPECT_EQ(input.terminalKeyCount, 2U);
+    for (const char c : std::string("\x1b[Y1\x1b[146q2\x7f")) {
+        feedTyped(input, static_cast<unsigned char>(c));
+        char byte = 0;
+        while (takeForEditor(input, byte)) {
+            given += byte;
+        }
+    }
+    EXPECT_EQ(given, "\x1b[F1\x1b[F2\x7f");
 }
 
 }  // namespace

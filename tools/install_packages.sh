@@ -18,8 +18,9 @@ set -euo pipefail
 buildPackages=(cmake ninja-build g++ libedit-dev man-db)
 # GoogleTest; localedef and the locale sources the tests generate their
 # locales from; libvterm (found through pkg-config) to render the screen; the
-# Windows build: mingw-w64, GoogleTest's sources to build for it, Wine.
-testPackages=(libgtest-dev locales pkg-config libvterm-dev g++-mingw-w64-x86-64 googletest wine wine64)
+# Windows build: mingw-w64, GoogleTest's sources to build for it, Wine;
+# ncurses-term, the terminfo entries of the terminals whose keys are tried.
+testPackages=(libgtest-dev locales pkg-config libvterm-dev ncurses-term g++-mingw-w64-x86-64 googletest wine wine64)
 # lintian; dpkg-shlibdeps (dpkg-dev) and file for the package's dependencies;
 # mandoc for the page; readelf, objcopy and strings (binutils); zip, which
 # writes the archive, and unzip; wrestool (icoutils) for the Windows version

@@ -14,6 +14,7 @@
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -226,7 +227,8 @@ public:
     }
 
     // The program waits in a read of standard input (Linux: its current
-    // system call is read, on descriptor 0).
+    // system call is read on descriptor 0, or pselect6 on descriptor 0
+    // alone, the wait of a reader that lets signals in while it waits).
     // `pid`: another process on the terminal than the one started, if given.
     [[nodiscard]] bool waitForRead(pid_t pid = 0, std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
@@ -236,7 +238,11 @@ public:
                 std::ifstream file(path);
                 std::string number;
                 std::string descriptor;
-                return file >> number >> descriptor && number == "0" && descriptor == "0x0";
+                if (!(file >> number >> descriptor)) {
+                    return false;
+                }
+                return (number == std::to_string(SYS_read) && descriptor == "0x0") ||
+                       (number == std::to_string(SYS_pselect6) && descriptor == "0x1");
             },
             limit);
     }

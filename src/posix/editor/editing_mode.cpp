@@ -12,16 +12,18 @@ namespace {
 
 // libedit's mode turns the signal keys on and gives a key the user has
 // undefined its own default: the user's ISIG and signal keys are put back
-// in it, as the terminal's own line input has them. False if the mode
-// cannot be set.
+// in it, as the terminal's own line input has them. The interrupt key comes
+// as a byte: the editor shows it and ends the program itself, by the user's
+// ISIG and VINTR. False if the mode cannot be set.
 bool withUsersSignalKeys(int terminal, termios& editorMode)
 {
     const termios& user = userMode();
     termios mode = editorMode;
     mode.c_lflag = (mode.c_lflag & ~static_cast<tcflag_t>(ISIG)) | (user.c_lflag & ISIG);
-    for (const int key : {VINTR, VQUIT, VSUSP}) {
+    for (const int key : {VQUIT, VSUSP}) {
         mode.c_cc[key] = user.c_cc[key];
     }
+    mode.c_cc[VINTR] = _POSIX_VDISABLE;
     if (mode.c_lflag == editorMode.c_lflag && std::ranges::equal(mode.c_cc, editorMode.c_cc)) {
         return true;
     }
@@ -59,7 +61,7 @@ EditingMode::~EditingMode()
     sigprocmask(SIG_SETMASK, &waiting_, nullptr);
 }
 
-ssize_t EditingMode::readByte(char& byte)
+void EditingMode::takeEditorMode()
 {
     if (signals_ && !editorModeKept_) {
         termios editorMode{};
@@ -68,6 +70,11 @@ ssize_t EditingMode::readByte(char& byte)
             TerminalSignals::continueWith(editorMode);
         }
     }
+}
+
+ssize_t EditingMode::readByte(char& byte)
+{
+    takeEditorMode();
     sigset_t heldBack;
     sigprocmask(SIG_SETMASK, &waiting_, &heldBack);
     // A stop or continue held back until now has been handled here; a

@@ -21,6 +21,12 @@ public:
 
     // False if the user's mode could not be saved: nothing is owned.
     [[nodiscard]] bool owned() const { return signals_.has_value(); }
+    // Once a line, as libedit has put its mode on (again by readByte()): the
+    // user's ISIG and signal keys put into it, but the interrupt key, which
+    // the editor takes as a byte to show it before the program ends; that
+    // mode is the one a continue puts back. To be called with SIGCONT held
+    // back.
+    void takeEditorMode();
     // One byte of the terminal, stops and continues let in while it waits:
     // -1 with EINTR if a signal came first.
     ssize_t readByte(char& byte);

@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
+#include <poll.h>
 #include <string>
+#include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
 #include "posix/signals_held_back.h"
 #include "posix/terminal_charset.h"
+#include "posix/terminal_signals.h"
 
 namespace {
 
@@ -78,31 +85,51 @@ std::wstring wideLine(const LineInfo& line, std::size_t& cursor)
     return text;
 }
 
-// The terminal keeps the rows the line was drawn on at the old width, and
+// Where the cursor stands after the window's width changed from `before` to
+// `after` columns, in rows below the prompt's. A terminal that keeps its
+// rows as they were drawn (xterm, urxvt, st) has the cursor where libedit
+// put it, its column cut at the new right edge; one that lays the rows a
+// line wrapped onto out again at the new width (kitty, tmux, GNU screen,
+// VTE) has it where the new width puts it. Where the two differ, the
+// terminal is asked for the cursor's column, which tells them apart; with
+// no answer, it is taken to do as it was last seen to.
+std::size_t rowsBelowPrompt(Editor& self, const EditorRows& before, const EditorRows& after, std::size_t columns)
+{
+    if (before.cursor == after.cursor) {
+        return before.cursor;
+    }
+    const std::size_t keptColumn = std::min(before.column, columns - 1);
+    const std::optional<std::size_t> column = self.cursorColumn();
+    if (column) {
+        self.noteReflow(*column == after.column && *column != keptColumn);
+    }
+    return self.reflows() ? after.cursor : before.cursor;
+}
+
 // EL_REFRESH draws the line again from where libedit then believes the
 // cursor is: the start of the prompt's row, with nothing below. The cursor
-// goes there first, up the rows libedit had put it below the prompt's, and
-// a line drawn on more than one row is cleared (a terminal type without
-// the capability keeps what the new layout does not draw over); one row is
+// goes there first, up the rows it stands below the prompt's, and a line
+// drawn on more than one row is cleared (a terminal type without the
+// capability keeps what the new layout does not draw over); one row is
 // drawn over in place.
-void returnToPromptRow(EditLine* editor, std::size_t promptWidth)
+void returnToPromptRow(Editor& self, EditLine* editor, const ShownLine& shown)
 {
-    int columns = 0;
     int rowsShown = 0;
     std::FILE* out = nullptr;
-    if (boundLibedit->get(editor, EL_GETTC, "co", &columns, nullptr) != 0 ||
-        boundLibedit->get(editor, EL_GETTC, "li", &rowsShown, nullptr) != 0 ||
-        boundLibedit->get(editor, EL_GETFP, 1, &out) != 0 || columns <= 0 || rowsShown <= 0 || out == nullptr) {
+    const std::size_t newColumns = terminalWidth();
+    if (boundLibedit->get(editor, EL_GETTC, "li", &rowsShown, nullptr) != 0 ||
+        boundLibedit->get(editor, EL_GETFP, 1, &out) != 0 || shown.columns == 0 || rowsShown <= 0 || out == nullptr ||
+        newColumns == 0) {
         return;
     }
-    std::size_t cursor = 0;
-    const std::wstring line = wideLine(*boundLibedit->line(editor), cursor);
-    const EditorRows rows = editorRows(promptWidth, line, cursor, static_cast<std::size_t>(columns));
-    if (rows.last == 0) {
+    const EditorRows before = editorRows(self.promptWidth(), shown.text, shown.cursor, shown.columns);
+    const EditorRows after = editorRows(self.promptWidth(), shown.text, shown.cursor, newColumns);
+    if (before.last == 0 && after.last == 0) {
         return;
     }
     // libedit keeps no more rows than the window has.
-    const std::size_t up = std::min(rows.cursor, static_cast<std::size_t>(rowsShown) - 1);
+    const std::size_t up =
+        std::min(rowsBelowPrompt(self, before, after, newColumns), static_cast<std::size_t>(rowsShown) - 1);
     for (std::size_t i = 0; i < up; ++i) {
         boundLibedit->set(editor, EL_ECHOTC, "up", nullptr);
     }
@@ -118,10 +145,30 @@ bool isCharacter(wchar_t c)
     return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
-// The window's new size taken, and the line drawn anew at the new width.
+// A resize has come: the line as the terminal shows it is kept, and until
+// it is drawn anew libedit goes on at the old width, drawing nothing that
+// reaches the terminal. Resizes that come with keys typed ahead are thus
+// one redraw, made when the keys are handled.
+void holdDrawing(Editor& self, EditLine* editor)
+{
+    int columns = 0;
+    if (self.drawingHeld() || boundLibedit->get(editor, EL_GETTC, "co", &columns, nullptr) != 0 || columns <= 0) {
+        return;
+    }
+    ShownLine shown{};
+    shown.text = wideLine(*boundLibedit->line(editor), shown.cursor);
+    shown.columns = static_cast<std::size_t>(columns);
+    self.holdDrawing(std::move(shown));
+}
+
+// The window's new size taken, and the line drawn anew at the new width,
+// if a resize has come.
 void redrawResized(Editor& self, EditLine* editor)
 {
-    returnToPromptRow(editor, self.promptWidth());
+    if (!self.drawingHeld()) {
+        return;
+    }
+    returnToPromptRow(self, editor, self.releaseDrawing());
     tellWindowSize(*boundLibedit, editor);
     self.fitPrompt(terminalWidth());
     boundLibedit->set(editor, EL_REFRESH);
@@ -152,44 +199,158 @@ bool decode(char byte, std::mbstate_t& state, std::string& begun, std::string& r
     return isCharacter(character);
 }
 
+// Whether a byte typed waits to be read.
+bool inputWaiting()
+{
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+}
+
+// Whether `byte` is the user's interrupt key (Ctrl+C unless stty says
+// otherwise).
+bool isInterruptKey(unsigned char byte)
+{
+    const termios& user = userMode();
+    const cc_t key = user.c_cc[VINTR];
+    return (user.c_lflag & ISIG) != 0 && key != _POSIX_VDISABLE && byte == key;
+}
+
+// The interrupt key, as the terminal's own line input has it: the line
+// shown whole, the cursor at its end, the key echoed as the user's mode
+// says (^C with echoctl), a line break for the shell's prompt, and the
+// program ended by SIGINT (unless it is ignored, as it was when the program
+// started).
+void interrupt(Editor& self, EditLine* editor, unsigned char key)
+{
+    struct sigaction action {};
+    if (sigaction(SIGINT, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
+        return;
+    }
+    std::FILE* out = nullptr;
+    redrawResized(self, editor);
+    if (boundLibedit->get(editor, EL_GETFP, 1, &out) == 0 && out != nullptr) {
+        const LineInfo* line = boundLibedit->line(editor);
+        boundLibedit->cursor(editor, static_cast<int>(line->lastchar - line->cursor));
+        boundLibedit->set(editor, EL_REFRESH);
+        const tcflag_t local = userMode().c_lflag;
+        if ((local & ECHO) != 0) {
+            const bool control = key < 0x20 || key == 0x7f;
+            if (control && (local & ECHOCTL) != 0) {
+                std::fputc('^', out);
+                std::fputc(key == 0x7f ? '?' : key + 0x40, out);
+            } else if (!control) {
+                std::fputc(key, out);
+            }
+        }
+        std::fputs("\r\n", out);
+        std::fflush(out);
+    }
+    raise(SIGINT);
+}
+
+// Waits for a byte of the terminal with `open`, the signal mask the line
+// began with, so that a stop, a continue or a change of the window's size
+// is taken as it comes; false if a signal came first.
+bool keyAwaited(const sigset_t& open)
+{
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(STDIN_FILENO, &ready);
+    return pselect(STDIN_FILENO + 1, &ready, nullptr, nullptr, nullptr, &open) > 0;
+}
+
+// A resize held until the keys typed ahead are handled; after a stop, the
+// line drawn again.
+void takeResizeAndContinue(Editor& self, EditLine* editor)
+{
+    if (windowResized()) {
+        holdDrawing(self, editor);
+    }
+    if (TerminalSignals::continuedInForeground()) {
+        redrawResized(self, editor);
+        boundLibedit->set(editor, EL_REFRESH);
+    }
+}
+
+enum class Typed { byte, again, end, failed };
+
+// The next byte typed, from those typed ahead or from the terminal: `again`
+// if a signal came first or the line was drawn anew, `end` at the end of
+// input.
+Typed nextTypedByte(Editor& self, EditLine* editor, char& byte)
+{
+    if (self.takeTypedAhead(byte)) {
+        return Typed::byte;
+    }
+    if (self.drawingHeld() && !inputWaiting()) {
+        redrawResized(self, editor);  // the keys typed ahead are handled
+        return Typed::again;          // some may have come as the terminal was asked
+    }
+    // In the background only a read is stopped by the terminal (SIGTTIN),
+    // so that the shell's `fg` finds the job stopped and continues it; the
+    // wait for a key would go on unnoticed.
+    if (inForeground(STDIN_FILENO) && !keyAwaited(self.openMask())) {
+        return Typed::again;
+    }
+    const ssize_t got = self.lineMode().readByte(byte);
+    if (got < 0 && errno == EINTR) {
+        return Typed::again;
+    }
+    if (got <= 0) {
+        redrawResized(self, editor);
+        return got == 0 ? Typed::end : Typed::failed;
+    }
+    return Typed::byte;
+}
+
+// The next byte typed taken: the interrupt key acted on, any other byte
+// given to the key filter.
+Typed takeTypedByte(Editor& self, EditLine* editor)
+{
+    char byte = 0;
+    const Typed typed = nextTypedByte(self, editor, byte);
+    if (typed == Typed::byte && isInterruptKey(static_cast<unsigned char>(byte))) {
+        interrupt(self, editor, static_cast<unsigned char>(byte));
+    } else if (typed == Typed::byte) {
+        feedTyped(self.input(), static_cast<unsigned char>(byte));
+    }
+    return typed;
+}
+
 // libedit's reading of one character, with a change of the window's size
 // taken between two keys: libedit's own signal handler takes it at once and
 // leaves the cursor where the old width had it, and the next key typed is
 // then drawn past the end of its buffers (a crash). Here the line is drawn
-// anew at the new width before the key is handled, also when the change
-// came while the key was awaited: libedit has drawn nothing since.
+// anew at the new width before the next key is handled, and at once when
+// the change comes while a key is awaited.
 extern "C" int readCharacter(EditLine* editor, wchar_t* character)
 {
     Editor& self = editorOf(editor);
     TypedKeys& input = self.input();
+    // libedit has put its mode on as the line began.
+    self.lineMode().takeEditorMode();
     std::mbstate_t state{};
     std::string begun;  // the bytes of a character begun
     std::string& replay = self.toDecodeAgain();
     for (;;) {
-        if (windowResized()) {
-            redrawResized(self, editor);
-        }
-        if (TerminalSignals::continuedInForeground()) {
-            // Continued after a stop: the line is drawn again.
-            boundLibedit->set(editor, EL_REFRESH);
-        }
+        takeResizeAndContinue(self, editor);
         char byte = 0;
         if (!replay.empty()) {
             byte = replay.front();
             replay.erase(0, 1);
         } else if (!takeForEditor(input, byte)) {
-            const ssize_t got = self.lineMode().readByte(byte);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
+            const Typed typed = takeTypedByte(self, editor);
+            if (typed == Typed::end || typed == Typed::failed) {
                 *character = L'\0';
-                return got == 0 ? 0 : -1;
+                return typed == Typed::end ? 0 : -1;
             }
-            feedTyped(input, static_cast<unsigned char>(byte));
             continue;
         }
         if (decode(byte, state, begun, replay, *character)) {
+            if (*character < L' ' || *character == L'\x7f') {
+                // A key that may end the line, or start a sequence, finds it drawn.
+                redrawResized(self, editor);
+            }
             return 1;
         }
     }
@@ -276,6 +437,14 @@ bool Editor::open()
     for (const auto& [keys, function] : editorBindings) {
         lib_.set(editLine_, EL_BIND, keys.data(), function.data(), nullptr);
     }
+    // The editing keys as this terminal type sends them, beside the forms
+    // terminals commonly send.
+    for (const auto& key : terminalKeyCapabilities) {
+        char* sent = nullptr;
+        if (lib_.get(editLine_, EL_GETTC, key.capability.data(), &sent, nullptr) == 0 && sent != nullptr) {
+            learnTerminalKey(input_, sent, key.given.data());
+        }
+    }
     return true;
 }
 
@@ -299,7 +468,9 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
     const char* text = nullptr;
     row_ = row;
     prompt_ = prompt;
+    sigprocmask(SIG_SETMASK, nullptr, &openMask_);
     {
+        const WindowSizeWatch watch;
         const SignalsHeldBack heldBack{windowSizeSignal()};
         // libedit takes the window's size itself as the line starts.
         static_cast<void>(windowResized());
@@ -310,6 +481,9 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
             text = lib_.gets(editLine_, &count);
         } while (text == nullptr && count < 0 && errno == EINTR);
         mode_ = nullptr;
+        if (drawingHeld()) {
+            static_cast<void>(releaseDrawing());  // the line ended otherwise than by a key
+        }
     }
     row_.clear();
     prompt_.clear();
@@ -318,6 +492,53 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
     }
     line.assign(text, static_cast<std::size_t>(count));
     remember(line);
+    return true;
+}
+
+std::optional<std::size_t> Editor::cursorColumn()
+{
+    // Looked up when first needed: it costs half as much as reading an answer.
+    if (!answersCursorQuery_) {
+        answersCursorQuery_ = answersCursorQuery();
+    }
+    std::FILE* out = nullptr;
+    if (!*answersCursorQuery_ || lib_.get(editLine_, EL_GETFP, 1, &out) != 0 || out == nullptr) {
+        return std::nullopt;
+    }
+    std::fwrite(cursorQuery.data(), 1, cursorQuery.size(), out);
+    std::fflush(out);
+    const std::optional<std::size_t> column = readCursorReport(typedAhead_);
+    // A terminal that does not answer once is not asked again: each question
+    // would wait as long.
+    answersCursorQuery_ = column.has_value();
+    return column;
+}
+
+void Editor::holdDrawing(ShownLine shown)
+{
+    std::fflush(stdout);
+    lib_.set(editLine_, EL_SETFP, 1, silence_.get());
+    heldLine_ = std::move(shown);
+}
+
+ShownLine Editor::releaseDrawing()
+{
+    std::fflush(silence_.get());
+    lib_.set(editLine_, EL_SETFP, 1, stdout);
+    ShownLine shown = std::move(*heldLine_);
+    heldLine_.reset();
+    return shown;
+}
+
+bool Editor::takeTypedAhead(char& byte)
+{
+    if (typedAheadFirst_ == typedAhead_.size()) {
+        typedAhead_.clear();
+        typedAheadFirst_ = 0;
+        return false;
+    }
+    byte = typedAhead_[typedAheadFirst_];
+    ++typedAheadFirst_;
     return true;
 }
 

@@ -1,12 +1,23 @@
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "posix/editor/editing_mode.h"
 #include "posix/editor/typed_keys.h"
 #include "posix/editor/libedit.h"
+
+// A line as the terminal shows it: its text, the index of the character
+// the cursor is before, the width it was drawn at.
+struct ShownLine {
+    std::wstring text;
+    std::size_t cursor;
+    std::size_t columns;
+};
 
 // One answer at a time read through libedit, with the program's own
 // bindings, history, reading of the keys and signals.
@@ -33,11 +44,27 @@ public:
     // The window is now `width` columns wide: the prompt is the row the
     // terminal has kept.
     void fitPrompt(std::size_t width);
+    // The cursor's column as the terminal tells it, where its terminal type
+    // says it answers the question; the keys typed meanwhile are kept for
+    // takeTypedAhead().
+    std::optional<std::size_t> cursorColumn();
+    bool takeTypedAhead(char& byte);
+    // Whether the terminal was last seen to lay its rows out again at a new
+    // width (none seen yet: it keeps them).
+    [[nodiscard]] bool reflows() const { return reflows_; }
+    void noteReflow(bool reflows) { reflows_ = reflows; }
+    // While drawing is held, libedit's drawing reaches no terminal, and the
+    // terminal shows the line held.
+    [[nodiscard]] bool drawingHeld() const { return heldLine_.has_value(); }
+    void holdDrawing(ShownLine shown);
+    ShownLine releaseDrawing();
     // The keys typed on their way to libedit.
     TypedKeys& input() { return input_; }
     // Bytes typed that are decoded again before the next: those after the
     // first of a character that broke off.
     std::string& toDecodeAgain() { return toDecodeAgain_; }
+    // The signal mask the line began with: none of the line's own held back.
+    [[nodiscard]] const sigset_t& openMask() const { return openMask_; }
     // The terminal's signals and mode while the line is read.
     EditingMode& lineMode() { return *mode_; }
 
@@ -58,4 +85,10 @@ private:
     std::string prompt_;           // that draws them
     TypedKeys input_;
     std::string toDecodeAgain_;
+    std::optional<bool> answersCursorQuery_;  // not known until asked
+    bool reflows_ = false;
+    std::optional<ShownLine> heldLine_;
+    std::string typedAhead_;  // typed while an answer was awaited
+    std::size_t typedAheadFirst_ = 0;
+    sigset_t openMask_{};
 };

@@ -117,14 +117,16 @@ EditorRows editorRows(std::size_t promptWidth, std::wstring_view line, std::size
     for (std::size_t i = 0; i < promptWidth; ++i) {
         layout.put(1);
     }
-    EditorRows rows{0, 0};
+    EditorRows rows{0, 0, 0};
     bool cursorSet = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (i == cursor) {
             rows.cursor = layout.row;
+            rows.column = layout.column;
             // On a wide character that does not fit, the cursor is where it goes.
             if (cellsOf(line[i]) > 1 && !layout.fits(cellsOf(line[i]))) {
                 ++rows.cursor;
+                rows.column = 0;
             }
             cursorSet = true;
         }
@@ -133,6 +135,7 @@ EditorRows editorRows(std::size_t promptWidth, std::wstring_view line, std::size
     rows.last = layout.row;
     if (!cursorSet) {
         rows.cursor = layout.row;
+        rows.column = layout.column;
     }
     return rows;
 }

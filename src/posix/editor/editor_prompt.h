@@ -34,6 +34,7 @@ std::string promptFor(const std::string& row);
 struct EditorRows {
     std::size_t cursor;  // the cursor's
     std::size_t last;    // the line's end's
+    std::size_t column;  // the cursor's, on its row
 };
 
 // `line` laid out as libedit lays it out in a window `width` columns wide

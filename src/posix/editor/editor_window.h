@@ -2,10 +2,26 @@
 
 #include <csignal>
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "posix/editor/libedit.h"
 
 // The window an answer is edited in, as libedit is told of it.
+
+// The question for the cursor's place, in the one form asked (ECMA-48's
+// device status report), and its answer ESC [ row ; column R.
+inline constexpr std::string_view cursorQuery = "\033[6n";
+
+// Whether the terminal type's terminfo entry (read through libtinfo, which
+// libedit has loaded) says the terminal answers cursorQuery.
+bool answersCursorQuery();
+
+// Reads the terminal's answer to cursorQuery, waiting a while for it; the
+// cursor's column (0 for the first), or none if no answer came in time.
+// The bytes typed before it are added to `typedAhead`.
+std::optional<std::size_t> readCursorReport(std::string& typedAhead);
 
 // The window's width in columns; 0 if it cannot be told.
 std::size_t terminalWidth();
@@ -24,3 +40,17 @@ sigset_t windowSizeSignal();
 // Whether the window's size changed since last asked; takes the signal that
 // says so.
 bool windowResized();
+
+// While it lives, the signal that says the window's size changed, whenever
+// it is let in, ends a wait for a key (its default is to be ignored), and
+// windowResized() tells of it.
+class WindowSizeWatch {
+public:
+    WindowSizeWatch();
+    WindowSizeWatch(const WindowSizeWatch&) = delete;
+    WindowSizeWatch& operator=(const WindowSizeWatch&) = delete;
+    ~WindowSizeWatch();
+
+private:
+    struct sigaction previous_ {};
+};

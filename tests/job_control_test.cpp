@@ -107,6 +107,10 @@ TEST(JobControl, KilledAfterBeingStoppedAndPutInTheBackground)
 
 TEST(JobControl, KilledWhileStoppedItLeavesTheShellsTypingAlone)
 {
+    if (underQemu) {
+        GTEST_SKIP() << "under qemu-user the continued program may run on, and stop for SIGTTOU, before the "
+                        "SIGTERM sent while it was stopped reaches it; natively the signal comes first";
+    }
     JobSession job({"--stdin", "/dev/null"}, theProgram());
     ASSERT_EQ(job.nextReport(), "started");
     ASSERT_TRUE(job.session().waitForRawMode());

@@ -35,6 +35,16 @@ inline std::string whyTheEmulatorKeeps(int signalNumber)
            " for itself: it ends qemu, not the program under it";
 }
 
+// Under qemu-user a signal reaches the program when qemu hands it on: a
+// stopped program sent SIGTERM and then SIGCONT may run on before SIGTERM
+// reaches it, where natively the signal comes first.
+inline constexpr bool underQemu =
+#ifdef SPHERE_UNDER_QEMU
+    true;
+#else
+    false;
+#endif
+
 // The program's environment at a terminal of type `term`, in `locale`, one
 // of the suite's own or the system's; "" leaves either unset.
 inline std::vector<std::string> environmentFor(const std::string& locale, const std::string& term = "xterm")

@@ -71,6 +71,13 @@ else()
     install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
     set(CPACK_GENERATOR DEB)
+    # A cross build's package is of the target's architecture, in Debian's
+    # name for it (arm64, armhf, ...).
+    if(CMAKE_CROSSCOMPILING)
+        execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+            OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()
     # sphere_<version>_<architecture>.deb
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION math)

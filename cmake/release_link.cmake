@@ -22,11 +22,13 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     # The linker must write packed relocations and the C library's loader
     # must apply them (glibc 2.36 and later), so the check links with them
     # and runs the result, whose pointer table is only right when they were
-    # applied. A cross build runs it under its emulator; without one it
-    # cannot run it and goes without.
+    # applied. A linker that does not know them only warns (binutils 2.40
+    # writes them for x86 alone), so its warnings fail the check. A cross
+    # build runs it under its emulator; without one it cannot run it and
+    # goes without.
     if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
         cmake_push_check_state()
-        set(CMAKE_REQUIRED_LINK_OPTIONS LINKER:-z,pack-relative-relocs)
+        set(CMAKE_REQUIRED_LINK_OPTIONS LINKER:--fatal-warnings LINKER:-z,pack-relative-relocs)
         set(CMAKE_REQUIRED_QUIET ON)
         check_cxx_source_runs([[
             static int a, b, c;

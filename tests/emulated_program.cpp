@@ -3,17 +3,20 @@
 // this process, in this process.
 
 #include <cstdio>
+#include <span>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "child_process.h"
+
 int main(int argc, char* argv[])
 {
-    static char emulator[] = SPHERE_EMULATOR;
-    static char program[] = SPHERE_TARGET_PROGRAM;
-    std::vector<char*> arguments{emulator, program};
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
-    arguments.push_back(nullptr);
-    execv(emulator, arguments.data());
-    std::perror(emulator);
+    std::vector<std::string> arguments{SPHERE_EMULATOR, SPHERE_TARGET_PROGRAM};
+    const std::span given(argv, static_cast<std::size_t>(argc));
+    arguments.insert(arguments.end(), given.begin() + 1, given.end());
+    auto pointers = pointersTo(arguments);
+    execv(pointers[0], pointers.data());
+    std::perror(SPHERE_EMULATOR);
     return 127;
 }

@@ -46,7 +46,7 @@ fail() {
 
 # Debian's name of an architecture -> the GNU triplet of its cross compiler.
 declare -A triplets=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [s390x]=s390x-linux-gnu
-    [ppc64el]=powerpc64le-linux-gnu [i386]=i686-linux-gnu)
+    [ppc64el]=powerpc64le-linux-gnu [i386]=i686-linux-gnu [riscv64]=riscv64-linux-gnu)
 
 purpose=${1:-build}
 wanted=("${buildPackages[@]}")
@@ -62,7 +62,8 @@ ci)
     ;;
 bench) wanted+=("${benchPackages[@]}") ;;
 cross)
-    wanted+=("${crossPackages[@]}")
+    # riscv64 is built only: Debian 12 has no riscv64 libraries for multiarch.
+    wanted+=("${crossPackages[@]}" "g++-${triplets[riscv64]}")
     architectures=(arm64 armhf s390x ppc64el i386)
     ;;
 *) fail "no purpose '$purpose': build, test, package, ci, bench or cross" ;;

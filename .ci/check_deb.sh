@@ -2,7 +2,11 @@
 # The Debian package as its user meets it: lintian finds no error and no
 # warning; dpkg installs it; `sphere` runs from PATH and `man sphere` shows
 # the page; dpkg removes every file it brought. Needs root, for dpkg.
-#   .ci/check_deb.sh [BUILD_DIR]        (default: build/package)
+#   .ci/check_deb.sh [BUILD_DIR [ARCHITECTURE]]   (default: build/package, this machine's)
+# A package of another architecture (a cross build's: arm64, armhf, ...) is
+# installed beside this machine's libraries through dpkg's multiarch, with
+# that architecture's C library (tools/install_packages.sh cross), and the
+# program runs under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/package}
@@ -11,9 +15,17 @@ fail() {
     exit 1
 }
 [ -f "$build/CMakeCache.txt" ] || fail "$build is not configured: run cmake --workflow --preset package first"
+architecture=${2:-$(dpkg --print-architecture)}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb=$build/sphere_${version}_$(dpkg --print-architecture).deb
+deb=$build/sphere_${version}_$architecture.deb
 [ -f "$deb" ] || fail "$deb is not built: run cmake --workflow --preset package first"
+# What runs the installed program: nothing, or qemu-user for the
+# architecture (Debian's name -> qemu's).
+run=()
+if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+    declare -A qemuCpus=([arm64]=aarch64 [armhf]=arm [s390x]=s390x [ppc64el]=ppc64le [i386]=i386)
+    run=("qemu-${qemuCpus[$architecture]}-static")
+fi
 work=$(mktemp -d)
 installed=no
 cleanup() {
@@ -31,6 +43,7 @@ lintian --display-info --fail-on error,warning "$deb"
 # dpkg-shlibdeps, which finds the C library with its version (libstdc++ and
 # libgcc are linked in); libedit is loaded at run time if it is there, so it
 # is recommended, never depended on.
+[ "$(dpkg-deb --field "$deb" Architecture)" = "$architecture" ] || fail "Architecture: $(dpkg-deb --field "$deb" Architecture)"
 depends=$(dpkg-deb --field "$deb" Depends)
 [[ $depends =~ (^|, )libc6\ \(\>=\ [0-9.]+\)(,|$) ]] || fail "Depends: $depends"
 [[ $depends != *libedit* ]] || fail "Depends: $depends"
@@ -39,15 +52,20 @@ for field in Section Priority Description; do
     [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "no $field field"
 done
 
-# Exactly these files, the program stripped, position-independent and with
-# packed relative relocations (Debian 12's binutils and glibc have them).
+# Exactly these files, the program stripped, position-independent and, on
+# x86, with packed relative relocations (Debian 12's binutils write them for
+# x86 alone).
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files"
 printf '%s\n' ./usr/bin/sphere ./usr/share/doc/sphere/changelog.gz ./usr/share/doc/sphere/copyright \
     ./usr/share/man/man1/sphere.1.gz >"$work/expected-files"
 diff -u "$work/expected-files" "$work/files"
 dpkg-deb --extract "$deb" "$work/root"
 file "$work/root/usr/bin/sphere" | grep -q 'pie executable.*, stripped$' || fail "$(file "$work/root/usr/bin/sphere")"
-readelf --dynamic "$work/root/usr/bin/sphere" | grep -q '(RELR)' || fail "no packed relative relocations"
+case $architecture in
+amd64 | i386)
+    readelf --dynamic "$work/root/usr/bin/sphere" | grep -q '(RELR)' || fail "no packed relative relocations"
+    ;;
+esac
 mandoc -Tlint -W warning "$work/root/usr/share/man/man1/sphere.1.gz"
 # The notices: the program's own licence, and GCC's runtime exception for
 # the libstdc++ and libgcc linked in.
@@ -69,13 +87,12 @@ installed=yes
 
 [ "$(command -v sphere)" = /usr/bin/sphere ] || fail "sphere is not /usr/bin/sphere on PATH"
 # As `setsid sphere <file` in the C locale: no terminal, so the key wait ends
-# at once with -1 (status 255); the texts in UTF-8.
-printf '1 2 3\n1\n4 5 6\n2\n' >"$work/input"
+# at once with -1 (status 255); the texts of the sample run in UTF-8.
 status=0
-env -i PATH=/usr/bin:/bin setsid --wait sphere <"$work/input" >"$work/out" 2>"$work/err" || status=$?
+env -i PATH=/usr/bin:/bin setsid --wait "${run[@]}" "$(command -v sphere)" <tests/harness/sample_input.txt \
+    >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 255 ] || fail "sphere ended with status $status, not 255"
-printf '\n\t Сфера1:\nВведите координаты центра \tВведите радиус \t\n\t Сфера2:\nВведите координаты центра \tВведите радиус \t\n\tВывод данных о сфере1\nСфера с координатами центра \t1 2 3\nи радиусом \t1\nОбъем сферы =4.18879\nПлощадь поверхности =12.5664\n\n\tВывод данных о сфере2\nСфера с координатами центра \t4 5 6\nи радиусом \t2\nОбъем сферы =33.5103\nПлощадь поверхности =50.2655\n' >"$work/expected-out"
-cmp "$work/expected-out" "$work/out"
+cmp tests/harness/sample_transcript.txt "$work/out"
 [ ! -s "$work/err" ] || fail "sphere wrote to standard error: $(cat "$work/err")"
 
 # The page man finds for `man sphere`, rendered without a warning.

@@ -118,6 +118,17 @@ else()
     install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
     set(CPACK_GENERATOR DEB)
+    # A cross build's package is of the target's architecture, in Debian's
+    # name for it (arm64, armhf, ...), which dpkg-architecture (dpkg-dev,
+    # which CPack needs for the package anyway) tells when the package is made.
+    if(CMAKE_CROSSCOMPILING)
+        set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_architecture.cmake)
+        file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "execute_process(
+    COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+    COMMAND_ERROR_IS_FATAL ANY)
+")
+    endif()
     # sphere_<version>_<architecture>.deb
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION math)

@@ -61,6 +61,13 @@ constexpr Report unread{u8"0", u8"0", u8"0", u8"0", u8"0", u8"0"};
 constexpr Report sample1{u8"1", u8"2", u8"3", u8"1", u8"4.18879", u8"12.5664"};
 constexpr Report sample2{u8"4", u8"5", u8"6", u8"2", u8"33.5103", u8"50.2655"};
 
+// The texts around the numbers, as the cases below expect them, are those of
+// the sample run's one transcript.
+TEST(Dialogue, TheCasesTextsAreTheSampleRuns)
+{
+    EXPECT_EQ(transcript(sample1, sample2), toCp866(sampleTranscript));
+}
+
 // A failed read leaves its field and every later one at 0: it is 0 the
 // standard extraction stores, and 0 the spheres start from.
 const auto cases = std::to_array<Case>({

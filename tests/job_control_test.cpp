@@ -83,6 +83,7 @@ struct Script {
     std::vector<Step> steps;
     bool inputAllRead = false;      // nothing typed is left unread
     const char* lineForTheShell{};  // what the shell's line input then holds
+    const char* notUnderQemu{};     // why qemu-user cannot run it, if it cannot
 };
 
 void PrintTo(const Script& script, std::ostream* out)
@@ -158,7 +159,10 @@ const auto scripts = std::to_array<Script>({
       signal(SIGCONT),
       {Step::Kind::reportAfter, "killed " + std::to_string(SIGTERM)}},
      false,
-     "abc\n"},
+     "abc\n",
+     // Natively the SIGTERM sent while it is stopped comes first.
+     "under qemu-user the continued program may run on, and stop for SIGTTOU, before the SIGTERM sent while it "
+     "was stopped reaches it"},
     // The kernel stops it when it would change the mode.
     {"InTheBackgroundItIsStoppedUntilFg",
      {"--background", "--stdin", "/dev/null"},
@@ -170,6 +174,9 @@ class AJob : public ::testing::TestWithParam<Script> {};
 TEST_P(AJob, GivesTheUserTheModeBack)
 {
     const Script& script = GetParam();
+    if (underQemu && script.notUnderQemu != nullptr) {
+        GTEST_SKIP() << script.notUnderQemu;
+    }
     JobSession job(script.shellOptions, theProgram());
     ASSERT_EQ(job.nextReport(), "started");
     for (std::size_t i = 0; i < script.steps.size(); ++i) {

@@ -602,6 +602,9 @@ class EndingSignal : public testing::TestWithParam<int> {};
 
 TEST_P(EndingSignal, WhileAnAnswerIsEditedPutsTheModeBackFirst)
 {
+    if (emulatorKeeps(GetParam())) {
+        GTEST_SKIP() << whyTheEmulatorKeeps(GetParam());
+    }
     PtySession session({.arguments = {program}, .environment = sampleEnvironment("xterm")});
     ASSERT_TRUE(session.waitForRead());
     ASSERT_EQ(session.mode().c_lflag & ICANON, 0U);

@@ -4,7 +4,12 @@
 # LOCPATH=DIR makes the C library look there. A locale already there is kept
 # only if it is whole; a failed generation fails the script, naming what is
 # missing, rather than leave a folder the tests would puzzle over.
-#   make_locales.sh DIR       makes them in DIR
+#   make_locales.sh DIR [--big-endian]
+#                             makes them in DIR; --big-endian makes them for
+#                             a big-endian machine's C library (a cross
+#                             build's tests), which reads no other, and adds
+#                             its C.UTF-8: the system's is the host's, of the
+#                             host's byte order
 #   make_locales.sh --check   only checks that localedef and the sources and
 #                             charmaps it would make them from are there
 set -eu
@@ -52,6 +57,14 @@ if [ "$1" = --check ]; then
 fi
 
 dir=$1
+byteOrder=${2-}
+case $byteOrder in
+'' | --big-endian) ;;
+*)
+    echo "make_locales: unknown option $byteOrder" >&2
+    exit 2
+    ;;
+esac
 mkdir -p "$dir"
 
 # What the C library loads for LC_ALL; a folder without one of them is no
@@ -72,7 +85,7 @@ generate() {
     # -c: some charmaps lack a few characters of the locale; localedef then
     # warns, and ends with 1 though it wrote the locale.
     status=0
-    localedef -c -i "$1" -f "$2" "$work" >"$dir/.$3.log" 2>&1 || status=$?
+    localedef -c $byteOrder -i "$1" -f "$2" "$work" >"$dir/.$3.log" 2>&1 || status=$?
     if [ "$status" -gt 1 ] || ! isWhole "$work"; then
         tail -n 5 "$dir/.$3.log" >&2
         echo "make_locales: localedef could not make $3 (status $status); it needs the" \
@@ -87,3 +100,6 @@ generate() {
 for locale in $locales; do
     generate "${locale%%.*}" "${locale#*.}" "$locale"
 done
+if [ -n "$byteOrder" ]; then
+    generate C UTF-8 C.UTF-8
+fi

@@ -234,6 +234,9 @@ class FatalSignals : public ::testing::TestWithParam<int> {};
 TEST_P(FatalSignals, RestoreTheModeBeforeDeath)
 {
     const int signalNumber = GetParam();
+    if (emulatorKeeps(signalNumber)) {
+        GTEST_SKIP() << whyTheEmulatorKeeps(signalNumber);
+    }
     PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode());
     kill(session.pid(), signalNumber);
@@ -244,6 +247,9 @@ TEST_P(FatalSignals, RestoreTheModeBeforeDeath)
 TEST_P(FatalSignals, AsAJobRestoreTheModeBeforeDeath)
 {
     const int signalNumber = GetParam();
+    if (emulatorKeeps(signalNumber)) {
+        GTEST_SKIP() << whyTheEmulatorKeeps(signalNumber);
+    }
     JobSession job({"--stdin", "/dev/null"}, optionsFor("ru_RU.UTF-8"));
     ASSERT_EQ(job.nextReport(), "started");
     ASSERT_TRUE(job.session().waitForRawMode());

@@ -28,10 +28,9 @@ add_executable(console_mode_probe console_mode_probe.cpp)
 target_link_libraries(console_mode_probe PRIVATE sphere_warnings)
 
 # The Russian locale Wine runs in, so that it gives the console code page 866.
-include(${PROJECT_SOURCE_DIR}/cmake/locales.cmake)
+include(locales.cmake)
 set(locale_dir ${CMAKE_CURRENT_BINARY_DIR}/locales)
-add_test(NAME make_locales COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/make_locales.sh ${locale_dir})
-set_tests_properties(make_locales PROPERTIES FIXTURES_SETUP locales)
+sphere_add_locales(${locale_dir})
 
 # The driver, built with the host's compiler as a project of its own (and
 # rebuilt with every build, so that it follows its sources).

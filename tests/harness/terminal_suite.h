@@ -4,6 +4,7 @@
 // program and the locales the suite made are (SPHERE_PROGRAM, LOCALE_DIR),
 // the environment the program runs in, and the screen the sample run leaves.
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,36 @@
 
 inline const std::string program = SPHERE_PROGRAM;
 inline const std::string localeDir = LOCALE_DIR;
+
+// qemu-user keeps the host's first two real-time signals (34 and 35) for
+// itself: sent to a program under it, they end qemu before the program can
+// do anything. A suite run under qemu (a cross build's) skips the cases that
+// send them; a native one runs them all.
+inline bool emulatorKeeps(int signalNumber)
+{
+#ifdef SPHERE_UNDER_QEMU
+    return signalNumber == SIGRTMIN || signalNumber == SIGRTMIN + 1;
+#else
+    static_cast<void>(signalNumber);
+    return false;
+#endif
+}
+
+inline std::string whyTheEmulatorKeeps(int signalNumber)
+{
+    return "qemu-user keeps signal " + std::to_string(signalNumber) +
+           " for itself: it ends qemu, not the program under it";
+}
+
+// Under qemu-user a signal reaches the program when qemu hands it on: a
+// stopped program sent SIGTERM and then SIGCONT may run on before SIGTERM
+// reaches it, where natively the signal comes first.
+inline constexpr bool underQemu =
+#ifdef SPHERE_UNDER_QEMU
+    true;
+#else
+    false;
+#endif
 
 // The program's environment at a terminal of type `term`, in `locale`, one
 // of the suite's own or the system's; "" leaves either unset.

@@ -10,7 +10,8 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
         "to build the program alone")
 endif()
 
-set(suites terminal_tests)
+# Those terminal_suites.cmake defines.
+set(suites terminal_tests long_input_tests)
 if(SPHERE_HAVE_HISTEDIT)
     list(APPEND suites line_edit_tests)
 endif()

@@ -174,6 +174,10 @@ TEST_P(FewDescriptors, TheAnswersAreEditedAndTheKeyWaitStillHasTheTerminal)
     GTEST_SKIP() << "the sanitizers' runtime wants descriptors of its own (its checks fail with four)";
 #endif
     const DescriptorCase& c = GetParam();
+    if (underQemu && c.loweredTo != 0) {
+        GTEST_SKIP() << "qemu-user 7.2 answers tcgetsid() (TIOCGSID) with a number that is no session, so the "
+                        "terminal on standard input cannot be told for the session's own";
+    }
     JobSession shell({"--max-descriptors", c.startLimit},
                      {.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8")});
     ASSERT_EQ(shell.nextReport(), "started");

@@ -134,10 +134,13 @@ if ((${#foreign[@]} > 0)); then
             updated=no
         fi
     done
+    # This machine's own, by its architecture: once dpkg knows others, a
+    # name alone means the package of every architecture.
+    native=$(dpkg --print-architecture)
     versioned=()
     for package in "${foreign[@]}"; do
-        if isInstalled "${package%:*}"; then
-            package+="=$(dpkg-query --show --showformat='${Version}' "${package%:*}")"
+        if isInstalled "${package%:*}:$native"; then
+            package+="=$(dpkg-query --show --showformat='${Version}' "${package%:*}:$native")"
         fi
         versioned+=("$package")
     done

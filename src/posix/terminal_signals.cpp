@@ -64,6 +64,17 @@ sigset_t collectAsynchronousSignals()
 // one again with nothing but sigaction.
 const sigset_t theAsynchronousSignals = collectAsynchronousSignals();
 
+sigset_t collectEverySignal()
+{
+    sigset_t set;
+    sigfillset(&set);
+    return set;
+}
+
+// Held back while the handlers are installed (the faults too, which only
+// another process can send there).
+const sigset_t everySignal = collectEverySignal();
+
 // For the handlers: changes the mode (and drops pending input if asked) only
 // from the foreground, and never stops the process for it. Only
 // async-signal-safe calls. Whether the process is in the foreground.
@@ -142,13 +153,13 @@ bool resumeQuietly()
     return foreground;
 }
 
-void install(int signalNumber, void (*handler)(int), int flags)
+struct sigaction actionOf(void (*handler)(int), int flags)
 {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     action.sa_mask = theAsynchronousSignals;
-    sigaction(signalNumber, &action, nullptr);
+    return action;
 }
 
 extern "C" void restoreAndDie(int signalNumber)
@@ -174,7 +185,8 @@ extern "C" void restoreAndStop(int /*signalNumber*/)
     sigaddset(&tstp, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     raise(SIGTSTP);
-    install(SIGTSTP, restoreAndStop, 0);
+    const struct sigaction again = actionOf(restoreAndStop, 0);
+    sigaction(SIGTSTP, &again, nullptr);
     // Continued, SIGCONT's handler puts the program's mode back. But the
     // kernel discards the stop in an orphaned process group (the program
     // leads its own session: a terminal emulator's -e, tmux, exec), and no
@@ -197,28 +209,33 @@ extern "C" void modeAgain(int /*signalNumber*/)
     errno = savedErrno;
 }
 
-// A signal the parent chose to ignore stays ignored.
-void catchUnlessIgnored(int signalNumber, void (*handler)(int), int flags)
+// A signal the parent chose to ignore stays ignored: its action is put
+// back. One call a signal where nothing was ignored; every signal is held
+// back meanwhile (see TerminalSignals), so one that comes between the two
+// calls waits, and ignored again it is dropped.
+void catchUnlessIgnored(int signalNumber, const struct sigaction& action)
 {
     auto& previous = previousActions[static_cast<std::size_t>(signalNumber)];
-    sigaction(signalNumber, nullptr, &previous);
+    sigaction(signalNumber, &action, &previous);
     if (previous.sa_handler == SIG_IGN) {
+        sigaction(signalNumber, &previous, nullptr);
         return;
     }
     caught[static_cast<std::size_t>(signalNumber)] = true;
-    install(signalNumber, handler, flags);
 }
 
 void catchSignals()
 {
+    const struct sigaction dying = actionOf(restoreAndDie, static_cast<int>(SA_RESETHAND));
     for (const int s : endingSignals) {
-        catchUnlessIgnored(s, restoreAndDie, static_cast<int>(SA_RESETHAND));
+        catchUnlessIgnored(s, dying);
     }
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
-        catchUnlessIgnored(s, restoreAndDie, static_cast<int>(SA_RESETHAND));
+    const int last = SIGRTMAX;
+    for (int s = SIGRTMIN; s <= last; ++s) {
+        catchUnlessIgnored(s, dying);
     }
-    catchUnlessIgnored(SIGTSTP, restoreAndStop, 0);
-    catchUnlessIgnored(SIGCONT, modeAgain, 0);
+    catchUnlessIgnored(SIGTSTP, actionOf(restoreAndStop, 0));
+    catchUnlessIgnored(SIGCONT, actionOf(modeAgain, 0));
 }
 
 void releaseSignals()
@@ -297,7 +314,7 @@ const sigset_t& asynchronousSignals()
 TerminalSignals::TerminalSignals(int terminal)
 {
     assert(userModeSaved && !signalsOwned);
-    const SignalsHeldBack heldBack{theAsynchronousSignals};
+    const SignalsHeldBack heldBack{everySignal};
     signalsOwned = true;
     ownedTerminal = terminal;
     modeOnContinueKnown = false;

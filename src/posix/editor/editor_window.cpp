@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -153,9 +152,15 @@ bool answersCursorQuery()
     const auto tigetstr = reinterpret_cast<Tigetstr>(dlsym(tinfo, "tigetstr"));
     // libedit has read the terminal type's entry: it is the current one.
     const char* query = tigetstr != nullptr ? tigetstr("u7") : nullptr;
-    // tigetstr marks a capability that is no string with (char*)-1.
-    const bool answers =
-        query != nullptr && std::bit_cast<std::intptr_t>(query) != -1 && cursorQuery == std::string_view(query);
+    if (query == nullptr) {
+        dlclose(tinfo);
+        return false;
+    }
+    // tigetstr marks a capability that is no string with (char*)-1. (A
+    // bit_cast here crashes clang-tidy 14's analyzer.)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the mark is an address
+    const auto address = reinterpret_cast<std::intptr_t>(query);
+    const bool answers = address != -1 && cursorQuery == std::string_view(query);
     dlclose(tinfo);
     return answers;
 }

@@ -154,7 +154,7 @@ echo "instructions, a first answer of 10,000 keys typed with the line editor:"
 still=$(storm still)
 resized=$(storm resize)
 figure "without resizes" "$utf8" "$still"
-row "each key followed by a resize ($(times "$resized" "$still") x)" "$utf8" "$resized" \
+row "a resize after each ($(times "$resized" "$still") x)" "$utf8" "$resized" \
     "$(awk -v s="$still" 'BEGIN { printf "%d", s * 3 }')" "at most 3 x without"
 
 echo "instructions per byte of a 1 MiB answer, without a terminal:"

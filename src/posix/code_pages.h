@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/cp866.h"
-#include "posix/terminal_charset.h"
+#include "posix/output_encoding.h"
 #include "posix/text_decoding.h"
 
 // The single-byte character sets of Russian and Ukrainian terminals, kept as

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <string_view>
-
+#include "posix/output_encoding.h"
 #include "posix/text_decoding.h"
 
 // The character set of the user's terminal, taken from the LC_CTYPE codeset
@@ -11,25 +8,8 @@
 // Where it is the C locale's ASCII or cannot be found, UTF-8 is assumed.
 // Each is made once, when first asked for, and kept for the whole run.
 
-// How the terminal shows a byte of code page 866 (one of 0x80 to 0xFF).
-struct EncodedByte {
-    std::array<char, 8> bytes;
-    std::size_t size;
-};
-using OutputEncoding = std::array<EncodedByte, 128>;
+// How the terminal shows the bytes of code page 866.
 const OutputEncoding& terminalOutputEncoding();
-
-// A code page 866 byte as the terminal shows it: its bytes in the
-// terminal's character set (a byte below 0x80 is itself).
-inline std::string_view inTerminalCharset(const char& byte, const OutputEncoding& output)
-{
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x80) {
-        return {&byte, 1};
-    }
-    const EncodedByte& encoded = output[code - 0x80U];
-    return {encoded.bytes.data(), encoded.size};
-}
 
 // How the bytes of a typed character become code page 866.
 const TextDecoding& terminalInputDecoding();

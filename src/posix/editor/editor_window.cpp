@@ -152,15 +152,11 @@ bool answersCursorQuery()
     const auto tigetstr = reinterpret_cast<Tigetstr>(dlsym(tinfo, "tigetstr"));
     // libedit has read the terminal type's entry: it is the current one.
     const char* query = tigetstr != nullptr ? tigetstr("u7") : nullptr;
-    if (query == nullptr) {
-        dlclose(tinfo);
-        return false;
-    }
     // tigetstr marks a capability that is no string with (char*)-1. (A
     // bit_cast here crashes clang-tidy 14's analyzer.)
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the mark is an address
-    const auto address = reinterpret_cast<std::intptr_t>(query);
-    const bool answers = address != -1 && cursorQuery == std::string_view(query);
+    const bool isString = query != nullptr && reinterpret_cast<std::intptr_t>(query) != -1;
+    const bool answers = isString && cursorQuery == std::string_view(query);
     dlclose(tinfo);
     return answers;
 }

@@ -195,9 +195,11 @@ commonVersion() {
     echo "$newest"
 }
 
-# The source package a binary package is built from.
+# The source package a binary package is built from. Its record is read to
+# the end: a reader that stopped early would end apt-cache by SIGPIPE.
 sourceOf() {
-    apt-cache show --no-all-versions "$1" | sed -n 's/^Source: \([^ ]*\).*/\1/p;T;q' | grep . || echo "${1%:*}"
+    apt-cache show --no-all-versions "$1" |
+        awk -v name="${1%:*}" '/^Source:/ && !source { source = $2 } END { print source ? source : name }'
 }
 
 # Whether any of the named packages is not installed yet.

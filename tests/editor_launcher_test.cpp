@@ -1,6 +1,7 @@
 // An answer edited however the program is started and whatever bytes are
 // typed: as its own session's leader, with the user's own signal keys, with
-// few descriptors to spare, and with bytes that are no character.
+// few descriptors to spare, with a small stack, and with bytes that are no
+// character.
 
 #include <algorithm>
 #include <chrono>
@@ -202,6 +203,64 @@ TEST_P(FewDescriptors, TheAnswersAreEditedAndTheKeyWaitStillHasTheTerminal)
 INSTANTIATE_TEST_SUITE_P(EditorLauncher, FewDescriptors,
                          testing::Values(DescriptorCase{"four", "4", 0},
                                          DescriptorCase{"four, lowered to three", "4", 3}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+struct StackCase {
+    const char* name;
+    const char* limitKiB;         // ulimit -s as the program starts
+    bool libeditHidden;           // the loader does not find it
+    std::size_t environmentSize;  // bytes of one more variable, if not 0
+    bool edited;                  // the first answer read through the editor
+};
+
+void PrintTo(const StackCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ASmallStack : public testing::TestWithParam<StackCase> {};
+
+// The editor's set-up (libtinfo reading the terminal's description) needs
+// some 104 KiB of stack: under the limit the program asks for, the
+// terminal's own line input reads every answer, and the run is as typed.
+// At the limit, with the environment near as large as the kernel lets it
+// be (a quarter of the limit, but never less than 128 KiB), the editor still
+// has room.
+TEST_P(ASmallStack, LeavesTheAnswersToTheTerminalsOwnLineInput)
+{
+    const StackCase& c = GetParam();
+    if (underQemu) {
+        GTEST_SKIP() << "qemu-user gives the program a stack of its own, not bounded by the limit";
+    }
+    std::vector<std::string> environment = environmentFor("ru_RU.UTF-8");
+    if (c.libeditHidden) {
+        environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
+    }
+    if (c.environmentSize != 0) {
+        environment.push_back("FILLER=" + std::string(c.environmentSize, 'x'));
+    }
+    PtySession session({.arguments = {"/bin/sh", "-c", "ulimit -s \"$1\" && exec \"$0\"", program, c.limitKiB},
+                        .environment = environment});
+    ASSERT_TRUE(session.waitForRead()) << session.screen();
+    EXPECT_EQ((session.mode().c_lflag & ICANON) == 0, c.edited);
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), "1 2 3\r");
+    ASSERT_TRUE(typeEach(session, answers)) << session.screen();
+    ASSERT_TRUE(waitForKeyWait(session)) << session.screen();
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorLauncher, ASmallStack,
+                         testing::Values(StackCase{"64 KiB", "64", false, 0, false},
+                                         StackCase{"64 KiB, without libedit", "64", true, 0, false},
+                                         StackCase{"16 KiB, without libedit", "16", true, 0, false},
+                                         StackCase{"just under the limit asked for", "255", false, 0, false},
+                                         StackCase{"the limit asked for, half of it environment", "256", false,
+                                                   126 * 1024, true}),
                          [](const auto& row) { return testNameOf(row.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // An answer edited however the program is started and whatever bytes are
 // typed: as its own session's leader, with the user's own signal keys, with
-// few descriptors to spare, with a small stack, and with bytes that are no
-// character.
+// few descriptors to spare, with a small stack, in the user's non-canonical
+// mode, and with bytes that are no character or a NUL.
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,124 @@ TEST_P(FewDescriptors, TheAnswersAreEditedAndTheKeyWaitStillHasTheTerminal)
 INSTANTIATE_TEST_SUITE_P(EditorLauncher, FewDescriptors,
                          testing::Values(DescriptorCase{"four", "4", 0},
                                          DescriptorCase{"four, lowered to three", "4", 3}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+struct ReaderCase {
+    const char* name;
+    const char* term;
+    bool libeditHidden;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TheUsersNonCanonicalMode : public testing::TestWithParam<ReaderCase> {};
+
+// `stty -icanon min 0 time 0`: a read hands over whatever has come, nothing
+// at all if nothing has; each answer is still waited for, and the run is as
+// typed.
+TEST_P(TheUsersNonCanonicalMode, StillWaitsForEachAnswer)
+{
+    const ReaderCase& c = GetParam();
+    std::vector<std::string> environment = environmentFor("ru_RU.UTF-8", c.term);
+    if (c.libeditHidden) {
+        environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
+    }
+    PtySession session({.arguments = {program}, .environment = environment}, [](termios& m) {
+        m.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        m.c_cc[VMIN] = 0;
+        m.c_cc[VTIME] = 0;
+    });
+    const std::string centre = utf8(u8"Введите координаты центра \t");
+    const std::string radius = utf8(u8"Введите радиус \t");
+    ASSERT_TRUE(session.waitFor(centre)) << session.screen();
+    for (const auto& [answer, next] :
+         {std::pair{"1 2 3\r", radius}, std::pair{"1\r", centre}, std::pair{"4 5 6\r", radius},
+          std::pair{"2\r", utf8(u8"Площадь поверхности =50.2655")}}) {
+        // A read that did not wait would have run the dialogue on by now.
+        EXPECT_FALSE(session.waitFor(next, 100ms)) << session.screen();
+        session.type(answer);
+        ASSERT_TRUE(session.waitFor(next)) << session.screen();
+    }
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+// The end of input is then the hang-up, SIGHUP ignored (nohup): the
+// dialogue runs on to its end without a terminal.
+TEST_P(TheUsersNonCanonicalMode, EndsAtAHangUp)
+{
+    const ReaderCase& c = GetParam();
+    std::vector<std::string> environment = environmentFor("ru_RU.UTF-8", c.term);
+    if (c.libeditHidden) {
+        environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
+    }
+    PtySession session({.arguments = {program}, .environment = environment, .ignoreHangup = true}, [](termios& m) {
+        m.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        m.c_cc[VMIN] = 0;
+        m.c_cc[VTIME] = 0;
+    });
+    ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра \t"))) << session.screen();
+    ASSERT_TRUE(session.waitForRead()) << session.screen();
+    session.hangUp();
+    EXPECT_EQ(ending(session.waitForExit(2s)), "255");
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorLauncher, TheUsersNonCanonicalMode,
+                         testing::Values(ReaderCase{"TERM dumb", "dumb", false},
+                                         ReaderCase{"without libedit", "xterm", true},
+                                         ReaderCase{"with the editor", "xterm", false}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+struct NulCase {
+    const char* name;
+    const char* term;
+    bool libeditHidden;
+    std::string typed;  // the first answer
+};
+
+void PrintTo(const NulCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ATypedNul : public testing::TestWithParam<NulCase> {};
+
+// Ctrl+@ (or Ctrl+Space) sends a NUL, which no number holds: the editor and
+// the terminal's own line input alike drop it (the editor even one put in
+// literally, with Ctrl+V), and the centre is 1 2 3.
+TEST_P(ATypedNul, IsDroppedByEitherReader)
+{
+    const NulCase& c = GetParam();
+    std::vector<std::string> environment = environmentFor("ru_RU.UTF-8", c.term);
+    if (c.libeditHidden) {
+        environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
+    }
+    PtySession session({.arguments = {program}, .environment = environment});
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), c.typed);
+    ASSERT_TRUE(typeEach(session, answers)) << session.screen();
+    ASSERT_TRUE(waitForKeyWait(session)) << session.screen();
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    EXPECT_NE(session.screen().find(utf8(u8"Сфера с координатами центра \t1 2 3\r\n")), std::string::npos)
+        << session.screen();
+}
+
+const std::string nulAfterOne("1\0 2 3\r", 7);
+const std::string literalNul("1\x16\0 2 3\r", 8);
+
+INSTANTIATE_TEST_SUITE_P(EditorLauncher, ATypedNul,
+                         testing::Values(NulCase{"the editor", "xterm", false, nulAfterOne},
+                                         NulCase{"without libedit", "xterm", true, nulAfterOne},
+                                         NulCase{"TERM dumb", "dumb", false, nulAfterOne},
+                                         NulCase{"the editor, put in literally", "xterm", false, literalNul}),
                          [](const auto& row) { return testNameOf(row.param.name); });
 
 struct StackCase {

@@ -358,7 +358,7 @@ TEST_P(ASmallStack, LeavesTheAnswersToTheTerminalsOwnLineInput)
     if (c.environmentSize != 0) {
         environment.push_back("FILLER=" + std::string(c.environmentSize, 'x'));
     }
-    PtySession session({.arguments = {"/bin/sh", "-c", "ulimit -s \"$1\" && exec \"$0\"", program, c.limitKiB},
+    PtySession session({.arguments = {"/bin/sh", "-c", R"(ulimit -s "$1" && exec "$0")", program, c.limitKiB},
                         .environment = environment});
     ASSERT_TRUE(session.waitForRead()) << session.screen();
     EXPECT_EQ((session.mode().c_lflag & ICANON) == 0, c.edited);
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(EditorLauncher, ASmallStack,
                                          StackCase{"16 KiB, without libedit", "16", true, 0, false},
                                          StackCase{"just under the limit asked for", "255", false, 0, false},
                                          StackCase{"the limit asked for, half of it environment", "256", false,
-                                                   126 * 1024, true}),
+                                                   std::size_t{126} * 1024, true}),
                          [](const auto& row) { return testNameOf(row.param.name); });
 
 }  // namespace

@@ -382,7 +382,7 @@ constexpr std::array<std::array<char, 3>, 8> insertAndDelete = {
 // least that ran): more than twice that is asked for, for other processors'
 // frames and builds of the libraries, and for the environment and arguments,
 // which the kernel lets take up to 128 KiB of a small limit.
-constexpr rlim_t editorStack = 256 * 1024;
+constexpr rlim_t editorStack = rlim_t{256} * 1024;
 
 bool stackHoldsEditor()
 {

@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RowsCase{"a wide character that does not fit goes to the next row", 7, L"\x4e00", 1, 8, 1, 1},
                     RowsCase{"the cursor on such a character is where it goes", 7, L"\x4e00", 0, 8, 1, 1},
                     RowsCase{"a wide character that just fits fills the row", 6, L"\x4e00", 0, 8, 0, 1},
+                    RowsCase{"a wide character in a row of one column takes the row", 0, L"a\u4e00b", 3, 1, 3, 3},
+                    RowsCase{"the cursor on it stays on its row", 0, L"a\u4e00b", 1, 1, 1, 3},
                     RowsCase{"an unknown width wraps nothing", 70, std::wstring(100, L'x'), 100, 0, 0, 0}),
     [](const auto& row) { return testNameOf(row.param.name); });
 

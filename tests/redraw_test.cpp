@@ -145,6 +145,41 @@ INSTANTIATE_TEST_SUITE_P(Redraw, TheWindowResizedWhileAnAnswerIsEdited,
                                                (reflows ? ", reflowing" : ", rows kept"));
                          });
 
+// A window one column wide, the answer holding a character two columns
+// wide: the program goes on taking keys, and the answer is read whole once
+// the window is wide again.
+struct NarrowCase {
+    const char* name;
+    std::string wide;  // UTF-8
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TheWindowOneColumnWide : public testing::TestWithParam<NarrowCase> {};
+
+TEST_P(TheWindowOneColumnWide, TakesTheKeysOfAnAnswerWithAWideCharacter)
+{
+    PtySession session({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")});
+    ASSERT_TRUE(session.typeWhenReading("1 " + GetParam().wide));
+    session.collect();
+    session.resize(24, 1);
+    session.collect();
+    // A key typed in the one column is taken.
+    ASSERT_TRUE(session.typeWhenReading("\x01")) << "the program takes no key";
+    session.resize(24, 80);
+    session.type("\x05 2 3\r");
+    EXPECT_TRUE(session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Redraw, TheWindowOneColumnWide,
+                         testing::Values(NarrowCase{"a CJK character", utf8(u8"\u4e2d")},
+                                         NarrowCase{"a fullwidth digit", utf8(u8"\uff11")},
+                                         NarrowCase{"an emoji", utf8(u8"\U0001f600")}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
 // The reflowing model draws what libvterm draws while the width stays, and
 // joins and splits the rows of one line when it changes.
 TEST(ReflowingScreen, DrawsAsLibvtermWhileTheWidthStays)

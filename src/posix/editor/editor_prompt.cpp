@@ -57,9 +57,12 @@ struct Layout {
             }
             return;
         }
+        // One that does not fit goes whole to the next row; one wider than
+        // a row takes a row of its own, as the terminal has it.
         const std::size_t cells = cellsOf(c);
-        while (!fits(cells)) {
-            put(1);
+        if (!fits(cells) && column > 0) {
+            ++row;
+            column = 0;
         }
         put(cells);
     }
@@ -124,7 +127,7 @@ EditorRows editorRows(std::size_t promptWidth, std::wstring_view line, std::size
             rows.cursor = layout.row;
             rows.column = layout.column;
             // On a wide character that does not fit, the cursor is where it goes.
-            if (cellsOf(line[i]) > 1 && !layout.fits(cellsOf(line[i]))) {
+            if (cellsOf(line[i]) > 1 && layout.column > 0 && !layout.fits(cellsOf(line[i]))) {
                 ++rows.cursor;
                 rows.column = 0;
             }

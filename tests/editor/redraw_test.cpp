@@ -7,6 +7,7 @@
 // the cursor's place as the screen drawn so far says.
 
 #include <chrono>
+#include <csignal>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -349,3 +350,22 @@ TEST(ReflowingScreen, LaysALineOutAgainAtANewWidth)
 }
 
 }  // namespace
+
+// A change of the window's size signalled that leaves it as it was (another
+// program's SIGWINCH, a resize and its undoing seen as one) redraws
+// nothing: the line is as the terminal shows it.
+TEST(TheWindowSignalledResized, DrawsNothingWhereTheSizeIsAsItWas)
+{
+    PtySession session({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")});
+    ASSERT_TRUE(session.typeWhenReading(longAnswer + left(5)));
+    session.collect();
+    const std::size_t shown = session.screen().size();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(kill(session.pid(), SIGWINCH), 0);
+        ASSERT_TRUE(session.waitForRead()) << "the program does not wait for a key again";
+    }
+    session.collect();
+    EXPECT_EQ(session.screen().substr(shown), "");
+    session.type("\x05 2 3\r");
+    EXPECT_TRUE(session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
+}

@@ -160,6 +160,63 @@ TEST(EditorStop, AChangeMadeWhileStoppedIsTheModeLeft)
     finishSample(shell, job, "3\r", changed);
 }
 
+// A change the user makes to the signal keys while the job is stopped
+// mid-answer, with stty at a shell that keeps no mode of its own (dash):
+// after `fg` the rest of that same answer is edited with it.
+struct SignalKeysChange {
+    const char* name;
+    UserSettings change;
+    std::string key;     // typed after `fg`
+    std::string ending;  // the shell's report at the end (its own mode is the one it started with)
+};
+
+void PrintTo(const SignalKeysChange& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ASignalKeyChangedWhileStopped : public testing::TestWithParam<SignalKeysChange> {};
+
+TEST_P(ASignalKeyChangedWhileStopped, HoldsForTheRestOfTheAnswer)
+{
+    const SignalKeysChange& c = GetParam();
+    JobSession shell({"--keep-no-mode"}, theProgram());
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t job = firstChildOf(session.pid());
+    ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    session.type("\x1a");
+    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+    termios changed = session.mode();
+    c.change(changed);
+    session.setMode(changed);
+    shell.command("fg");
+    EXPECT_EQ(shell.nextReport(), "continued");
+    ASSERT_TRUE(session.waitForRead(job));
+    session.type(c.key);
+    if (c.ending == "exited 13") {
+        finishSample(shell, job, "3\r", changed);
+        return;
+    }
+    EXPECT_EQ(shell.nextReport(), c.ending);
+    EXPECT_TRUE(sameMode(session.mode(), changed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorStop, ASignalKeyChangedWhileStopped,
+    testing::Values(SignalKeysChange{"susp undef, Ctrl+Z stops it no more",
+                                     [](termios& m) { m.c_cc[VSUSP] = _POSIX_VDISABLE; }, "\x1a", "exited 13"},
+                    SignalKeysChange{"susp as Ctrl+Y, which stops it", [](termios& m) { m.c_cc[VSUSP] = 0x19; }, "\x19",
+                                     "stopped " + std::to_string(SIGTSTP) + " changed"},
+                    SignalKeysChange{"isig off, Ctrl+Z and Ctrl+C are keys",
+                                     [](termios& m) { m.c_lflag &= ~static_cast<tcflag_t>(ISIG); }, "\x1a\x03",
+                                     "exited 13"},
+                    SignalKeysChange{"intr undef, Ctrl+C is a key", [](termios& m) { m.c_cc[VINTR] = _POSIX_VDISABLE; },
+                                     "\x03", "exited 13"},
+                    SignalKeysChange{"intr as Ctrl+X, which ends it", [](termios& m) { m.c_cc[VINTR] = 0x18; }, "\x18",
+                                     "killed " + std::to_string(SIGINT)}),
+    [](const auto& row) { return testNameOf(row.param.name); });
+
 // All four answers in one write, before the first is read: none is lost
 // when an answer ends.
 TEST(EditorStop, AnswersTypedAheadInOneWriteAreAllRead)

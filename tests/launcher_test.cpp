@@ -5,7 +5,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include "job_session.h"
 #include "process_state.h"
 #include "pty_session.h"
+#include "sample_run.h"
 #include "terminal_mode.h"
 #include "terminal_suite.h"
 
@@ -96,6 +101,40 @@ TEST(Launcher, AChangeMadeWhileStoppedIsTheModeLeft)
     session.type("x");
     EXPECT_EQ(job.nextReport(), "exited " + std::to_string('x'));
     EXPECT_TRUE(sameMode(session.mode(), changed));
+}
+
+// The answers from a FIFO, the terminal on standard output alone, and no
+// descriptor to spare for /dev/tty (RLIMIT_NOFILE lowered to three once the
+// program has started, prlimit --pid): the key wait still finds the
+// terminal.
+TEST(Launcher, WithNoDescriptorToSpareTheKeyWaitFindsTheTerminalOnStandardOutput)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' runtime wants descriptors of its own";
+#endif
+    if (underQemu) {
+        GTEST_SKIP() << "qemu-user 7.2 answers tcgetsid() (TIOCGSID) with a number that is no session";
+    }
+    const std::string fifo = "/tmp/sphere-answers-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Open for reading and writing, it makes the program's open for reading
+    // return at once.
+    const int answers = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(answers, 0);
+    JobSession job({"--stdin", fifo, "--max-descriptors", "4"}, theProgram());
+    ASSERT_EQ(job.nextReport(), "started");
+    PtySession& session = job.session();
+    const pid_t sphere = firstChildOf(session.pid());
+    ASSERT_TRUE(session.waitForRead(sphere));
+    const rlimit lowered{3, 3};
+    ASSERT_EQ(prlimit(sphere, RLIMIT_NOFILE, &lowered, nullptr), 0);
+    ASSERT_EQ(write(answers, sampleInput.data(), sampleInput.size()), static_cast<ssize_t>(sampleInput.size()));
+    close(answers);
+    unlink(fifo.c_str());
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+    session.type("x");
+    EXPECT_EQ(job.nextReport(), "exited " + std::to_string('x'));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 
 }  // namespace

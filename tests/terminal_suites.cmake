@@ -35,7 +35,7 @@ target_link_libraries(long_input_tests PRIVATE sphere_core)
 # libvterm and compared with the screen of the same text typed straight.
 if(hide_libedit)
     add_terminal_suite(line_edit_tests SOURCES ${suites}/line_edit_test.cpp ${suites}/editor_launcher_test.cpp
-        ${suites}/editor_stop_test.cpp ${suites}/editor_keys_test.cpp ${suites}/redraw_test.cpp
+        ${suites}/editor_signals_test.cpp ${suites}/editor_keys_test.cpp ${suites}/redraw_test.cpp
         DEFINITIONS HIDE_LIBEDIT="${hide_libedit}" HIDE_UNVERSIONED_LIBEDIT="${hide_unversioned_libedit}"
             EDITRC_HOME="${suites}/editrc_home")
 endif()

@@ -10,6 +10,6 @@
 // of the user's alone.) Async-signal-safe.
 termios rawModeOf(const termios& user, const termios& base);
 
-// Whether `mode` is raw, as tcsetattr() left it: the call succeeds if any
-// part of the change took.
+// Whether `mode`, as the terminal took it, is raw: a change of mode
+// succeeds if any part of it took.
 bool isRaw(const termios& mode);

@@ -13,9 +13,21 @@
 #include <unistd.h>
 
 #include "posix/posix_call.h"
-#include "posix/signals_held_back.h"
 
 namespace {
+
+// Holds the signals of a set back while it lives; they are delivered, if
+// they came, once it ends.
+class SignalsHeldBack {
+public:
+    explicit SignalsHeldBack(const sigset_t& signals) { sigprocmask(SIG_BLOCK, &signals, &previous_); }
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+    ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_{};
+};
 
 // What the signal handlers need, set before they are installed.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal handler can reach only plain globals
@@ -204,7 +216,9 @@ extern "C" void onStop(int /*signalNumber*/)
     modeGivenUp = 1;
     // Stopped by the signal's default action, as if never caught: the
     // program alone, not its process group (a script that started it may
-    // already be stopped, and continued with it).
+    // already be stopped, and continued with it). sigaction like every
+    // other change of an action here: async-signal-safe, and no flags or
+    // mask of the C library's own.
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigaction(SIGTSTP, &stop, nullptr);
@@ -470,6 +484,8 @@ std::optional<termios> TerminalHold::setProgramMode(const ProgramMode& mode, int
     if (!held_) {
         return std::nullopt;
     }
+    // The description first, then the change, with the handlers held back
+    // from both: whenever one runs, the two agree.
     const SignalsHeldBack heldBack{asynchronousSignals};
     describedMode = mode;
     userModeSet_ = false;

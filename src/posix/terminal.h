@@ -84,9 +84,9 @@ public:
     [[nodiscard]] bool held() const { return held_; }
     // The terminal's mode now; none if it cannot be read.
     [[nodiscard]] std::optional<termios> modeNow() const;
-    // Sets `mode`, made of the user's mode (`when` as tcsetattr takes it),
-    // the one a continue sets again from now on; the mode as the terminal
-    // then has it (tcsetattr succeeds if any part of the change took), none
+    // Sets `mode`, made of the user's mode (`when`: TCSANOW, TCSADRAIN or
+    // TCSAFLUSH), the one a continue sets again from now on; the mode as the
+    // terminal then has it (a change succeeds if any part of it took), none
     // if it failed.
     std::optional<termios> setProgramMode(const ProgramMode& mode, int when);
     // Sets the user's mode again, the program's given up; false if that

@@ -484,9 +484,9 @@ std::optional<termios> TerminalHold::setProgramMode(const ProgramMode& mode, int
     if (!held_) {
         return std::nullopt;
     }
-    // The description first, then the change, with the handlers held back
-    // from both: whenever one runs, the two agree.
-    const SignalsHeldBack heldBack{asynchronousSignals};
+    // The description first, then the change: stops and continues are held
+    // back meanwhile, and a handler that runs between the two (one that ends
+    // the program) needs neither.
     describedMode = mode;
     userModeSet_ = false;
     if (!setDescribedMode(when)) {
@@ -500,7 +500,8 @@ bool TerminalHold::setUserMode(int when)
     if (!held_) {
         return true;
     }
-    const SignalsHeldBack heldBack{asynchronousSignals};
+    // Given up first: a continue let in after finds no mode of the
+    // program's to set.
     programModeKnown = false;
     userModeSet_ = true;
     // A job put in the background has had it set as it stopped, and the
@@ -522,16 +523,17 @@ int TerminalHold::awaitByte(std::optional<std::chrono::milliseconds> timeout)
         wait = timespec{.tv_sec = milliseconds / 1000, .tv_nsec = (milliseconds % 1000) * 1000000L};
     }
     const timespec* until = wait ? &*wait : nullptr;
-    // pselect where the descriptor fits its set (standard input always): a
-    // wait that says which descriptor it waits for, as the tests look.
-    if (terminal_ >= FD_SETSIZE) {
-        pollfd ready{terminal_, POLLIN, 0};
-        return ppoll(&ready, 1, until, &open_);
+    // On standard input (the editor's) pselect, whose set names the
+    // descriptor waited for, as /proc shows it; elsewhere ppoll, which takes
+    // any descriptor.
+    if (terminal_ == STDIN_FILENO) {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(STDIN_FILENO, &ready);
+        return pselect(STDIN_FILENO + 1, &ready, nullptr, nullptr, until, &open_);
     }
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(terminal_, &ready);
-    return pselect(terminal_ + 1, &ready, nullptr, nullptr, until, &open_);
+    pollfd ready{terminal_, POLLIN, 0};
+    return ppoll(&ready, 1, until, &open_);
 }
 
 ssize_t TerminalHold::readByte(char& byte)
@@ -553,8 +555,12 @@ ssize_t TerminalHold::readByte(char& byte)
     return got;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it takes the answer, which a second call does not get
 bool TerminalHold::continuedInForeground()
 {
+    if (!held_) {
+        return false;  // SIGCONT is not caught
+    }
     const bool continued = continuedInForegroundSeen != 0;
     continuedInForegroundSeen = 0;
     return continued;

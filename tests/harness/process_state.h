@@ -4,6 +4,7 @@
 // descriptor tells of: whether a signal sent to it has been handled, whether
 // it has stopped, what it ignores, what memory it has held, its children.
 
+#include <array>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -80,19 +81,20 @@ inline bool waitUntilSleepingAgain(pid_t pid, long waitsBefore)
 }
 
 // The process waits for input with no time limit (its current system call,
-// in /proc/PID/syscall, is pselect6 with no timeout): a key wait that has
-// the terminal, with no look at the foreground due.
+// in /proc/PID/syscall, is ppoll or pselect6 with no timeout): a key wait
+// that has the terminal, with no look at the foreground due.
 inline bool waitUntilWaitingWithoutTimeout(pid_t pid)
 {
     const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
     return pollUntil([&] {
         std::ifstream file(path);
         std::string number;
-        std::string arguments[5];
+        std::array<std::string, 5> arguments;
         if (!(file >> number >> arguments[0] >> arguments[1] >> arguments[2] >> arguments[3] >> arguments[4])) {
             return false;
         }
-        return number == std::to_string(SYS_pselect6) && arguments[4] == "0x0";
+        return (number == std::to_string(SYS_ppoll) && arguments[2] == "0x0") ||
+               (number == std::to_string(SYS_pselect6) && arguments[4] == "0x0");
     });
 }
 

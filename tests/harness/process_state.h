@@ -2,15 +2,18 @@
 
 // What /proc tells of a process the tests run (Linux), for what no
 // descriptor tells of: whether a signal sent to it has been handled, whether
-// it has stopped, what it ignores, what memory it has held, its children.
+// it has stopped or waits without a time limit, what it ignores, what memory
+// it has held, its children.
 
 #include <array>
 #include <csignal>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <vector>
 
 #include "pty_session.h"
 
@@ -98,15 +101,27 @@ inline bool waitUntilWaitingWithoutTimeout(pid_t pid)
     });
 }
 
-// The first child of `parent` (children of /proc/PID/task/PID): the
-// job-control parent's job, a script's program. 0 if none comes.
-inline pid_t firstChildOf(pid_t parent)
+// The children of `parent` (children of /proc/PID/task/PID) once it has
+// `count`, in the order started: the job-control parent's job, a script's
+// program, a pipeline. Fewer if no more come.
+inline std::vector<pid_t> childrenOf(pid_t parent, std::size_t count)
 {
     const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-    pid_t child = 0;
-    const bool found = pollUntil([&] {
+    std::vector<pid_t> children;
+    static_cast<void>(pollUntil([&] {
         std::ifstream file(path);
-        return static_cast<bool>(file >> child);
-    });
-    return found ? child : 0;
+        children.clear();
+        for (pid_t child = 0; file >> child;) {
+            children.push_back(child);
+        }
+        return children.size() >= count;
+    }));
+    return children;
+}
+
+// The first child of `parent`, once it has one; 0 if none comes.
+inline pid_t firstChildOf(pid_t parent)
+{
+    const std::vector<pid_t> children = childrenOf(parent, 1);
+    return children.empty() ? 0 : children.front();
 }

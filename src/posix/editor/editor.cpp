@@ -9,6 +9,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -364,6 +365,19 @@ std::FILE* openSilence()
 constexpr std::array<std::array<char, 3>, 8> insertAndDelete = {
     {{"IC"}, {"ic"}, {"im"}, {"ei"}, {"DC"}, {"dc"}, {"dm"}, {"ed"}}};
 
+// libedit's set-up reads the terminal's description through libtinfo, whose
+// reading takes some 104 KiB of stack at x86-64 (a limit of 112 KiB was the
+// least that ran): more than twice that is asked for, for other processors'
+// frames and builds of the libraries, and for the environment and arguments,
+// which the kernel lets take up to 128 KiB of a small limit.
+constexpr rlim_t editorStack = rlim_t{256} * 1024;
+
+bool stackHoldsEditor()
+{
+    rlimit stack{};
+    return getrlimit(RLIMIT_STACK, &stack) == 0 && (stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= editorStack);
+}
+
 }  // namespace
 
 void Editor::CloseFile::operator()(std::FILE* file) const
@@ -375,8 +389,10 @@ void Editor::CloseFile::operator()(std::FILE* file) const
 bool Editor::open()
 {
     // libedit decodes the prompt and the typing by LC_CTYPE, in the
-    // character set the texts are written in.
-    if (!loadLibedit(lib_) || !selectTerminalCharsetForCtype() || !startLibedit() || !startHistory()) {
+    // character set the texts are written in. Where the stack cannot hold
+    // its set-up, the terminal's own line input does the reading.
+    if (!stackHoldsEditor() || !loadLibedit(lib_) || !selectTerminalCharsetForCtype() || !startLibedit() ||
+        !startHistory()) {
         return false;
     }
     bindKeys();

@@ -10,7 +10,7 @@
 #include "posix/editor/editor.h"
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
-#include "posix/posix_call.h"
+#include "posix/editor/plain_input.h"
 #include "posix/terminal.h"
 #include "posix/terminal_writer.h"
 
@@ -21,15 +21,6 @@ namespace {
 bool decodes(const std::string& text)
 {
     return std::mbstowcs(nullptr, text.c_str(), 0) != static_cast<std::size_t>(-1);
-}
-
-// Bytes as the terminal's own line input hands them over.
-bool readPlainly(std::string& line)
-{
-    line.resize(4096);
-    const ssize_t got = retryOnInterrupt([&] { return ::read(STDIN_FILENO, line.data(), line.size()); });
-    line.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return got > 0;
 }
 
 // The editor changes the terminal's mode, which only the terminal's
@@ -107,9 +98,11 @@ bool editingMakesSense()
 
 }  // namespace
 
-void prepareLineEditing()
+bool prepareLineEditing()
 {
-    if (editingMakesSense()) {
-        static EditedInput input;
+    if (!editingMakesSense()) {
+        return false;
     }
+    static EditedInput input;
+    return true;
 }

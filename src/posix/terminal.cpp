@@ -1,3 +1,5 @@
+// The terminal's one owner: its modes, its signals, its waits.
+
 #include "posix/terminal.h"
 
 #include <array>

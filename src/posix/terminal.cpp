@@ -90,7 +90,8 @@ void makeSignalSets()
             sigaddset(&asynchronousSignals, s);
         }
     }
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+    const int last = SIGRTMAX;
+    for (int s = SIGRTMIN; s <= last; ++s) {
         sigaddset(&asynchronousSignals, s);
     }
     sigemptyset(&jobControlSignals);
@@ -220,12 +221,10 @@ extern "C" void onStop(int /*signalNumber*/)
     modeGivenUp = 1;
     // Stopped by the signal's default action, as if never caught: the
     // program alone, not its process group (a script that started it may
-    // already be stopped, and continued with it). sigaction like every
-    // other change of an action here: async-signal-safe, and no flags or
-    // mask of the C library's own.
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigaction(SIGTSTP, &stop, nullptr);
+    // already be stopped, and continued with it). signal() where the rest
+    // use sigaction: the default action wants no mask and no flags, and
+    // signal() is async-signal-safe too.
+    signal(SIGTSTP, SIG_DFL);
     sigset_t tstp;
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);

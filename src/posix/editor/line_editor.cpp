@@ -59,11 +59,10 @@ private:
     bool readLine()
     {
         // Taken, as the line break typed will put the cursor at the start
-        // of a row. A row cut by a narrower window is a part of this one,
-        // and decodes if this one does.
-        const std::string row = rowBeforeCursor(takeTextSinceLineBreak(), terminalWidth());
-        const std::string prompt = promptFor(row);
-        return editable() && decodes(prompt) ? editor_.editLine(line_, row, prompt) : readPlainly(line_);
+        // of a row. Its prompt at another width has the same characters.
+        const std::string text = takeTextSinceLineBreak();
+        return editable() && decodes(promptFor(promptCells(text, 0))) ? editor_.editLine(line_, text)
+                                                                      : readPlainly(line_);
     }
 
     // Opens the editor the first time it may be used: libedit changes the

@@ -278,6 +278,10 @@ class SignalsOfTheCLibrary : public ::testing::TestWithParam<int> {};
 TEST_P(SignalsOfTheCLibrary, EndItAsSigkillDoes)
 {
     const int signalNumber = GetParam();
+    if (underQemu && signalNumber == 33) {
+        GTEST_SKIP() << "under qemu-user signal 33 goes to qemu's own C library, whose handler takes it (glibc's "
+                        "signal for changing ids in every thread): the program under qemu never sees it";
+    }
     PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode());
     const termios raw = session.mode();

@@ -55,18 +55,9 @@ int latency(const std::string& program, const std::string& key, int runs)
     return 0;
 }
 
-// The answers typed one by one, as a person does, each once the program
-// waits for it, then Enter at the key wait. PROGRAM may be a tool that runs
-// the program (valgrind): the process started is the one that reads.
-int typed(const std::vector<std::string>& arguments)
+// Enter at the key wait until the program ends; its exit status, or 1.
+int endWithEnter(PtySession& session)
 {
-    PtySession session({.arguments = arguments, .environment = inherited()});
-    for (const char* answer : {"1 2 3\r", "1\r", "4 5 6\r", "2\r"}) {
-        if (!session.typeWhenReading(answer)) {
-            std::fprintf(stderr, "the program did not read the answer %s\n", answer);
-            return 1;
-        }
-    }
     if (!session.waitFor("50.2655", std::chrono::seconds(60))) {
         std::fprintf(stderr, "the program did not report\n");
         return 1;
@@ -85,24 +76,19 @@ int typed(const std::vector<std::string>& arguments)
     return 0;
 }
 
-// Enter at the key wait until the program ends; its exit status, or 1.
-int endWithEnter(PtySession& session)
+// The answers typed one by one, as a person does, each once the program
+// waits for it, then Enter at the key wait. PROGRAM may be a tool that runs
+// the program (valgrind): the process started is the one that reads.
+int typed(const std::vector<std::string>& arguments)
 {
-    if (!session.waitFor("50.2655", std::chrono::seconds(60))) {
-        std::fprintf(stderr, "the program did not report\n");
-        return 1;
+    PtySession session({.arguments = arguments, .environment = inherited()});
+    for (const char* answer : {"1 2 3\r", "1\r", "4 5 6\r", "2\r"}) {
+        if (!session.typeWhenReading(answer)) {
+            std::fprintf(stderr, "the program did not read the answer %s\n", answer);
+            return 1;
+        }
     }
-    int status = -1;
-    for (int tries = 0; tries < 30 && status == -1; ++tries) {
-        session.type("\r");
-        status = session.waitForExit(std::chrono::seconds(2));
-    }
-    if (status == -1 || !WIFEXITED(status)) {
-        std::fprintf(stderr, "the program did not end by itself\n");
-        return 1;
-    }
-    std::printf("%d\n", WEXITSTATUS(status));
-    return 0;
+    return endWithEnter(session);
 }
 
 // The first answer, 1 2 3 and spaces, typed as `keys` keys as fast as the

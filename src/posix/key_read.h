@@ -1,5 +1,7 @@
 #pragma once
 
-// Reads one key press from a terminal in raw mode: its code, as waitForKey
-// gives it, or -1 if reading fails.
-int readKey(int terminal);
+class TerminalHold;
+
+// Reads one key press from the terminal held, in raw mode: its code, as
+// waitForKey gives it, or -1 if reading fails.
+int readKey(TerminalHold& terminal);

@@ -2,55 +2,34 @@
 
 #include "console.h"
 
-#include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <termios.h>
 
 #include "posix/key_read.h"
 #include "posix/raw_mode.h"
-
-namespace {
-
-// A standard descriptor open on the controlling terminal (the one /dev/tty
-// names); -1 if none is.
-int standardTerminal()
-{
-    const pid_t session = getsid(0);
-    for (const int fd : std::array{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (isatty(fd) == 1 && tcgetsid(fd) == session) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-}  // namespace
+#include "posix/terminal.h"
 
 int waitForKey()
 {
-    // The terminal itself: standard input may have ended or be a file. With
-    // no descriptor to spare (RLIMIT_NOFILE), the one already open on it.
-    int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    const bool borrowed = terminal < 0 && (errno == EMFILE || errno == ENFILE);
-    if (borrowed) {
-        terminal = standardTerminal();
-    }
-    if (terminal < 0) {
+    // The terminal itself: standard input may have ended or be a file.
+    const ControllingTerminal device;
+    if (device.descriptor() < 0) {
         return -1;
     }
-    int key = -1;
-    {
-        RawMode raw(terminal);
-        if (raw.applied()) {
-            key = readKey(terminal);
-            if (!raw.restore()) {
-                key = -1;
-            }
-        }
+    TerminalHold terminal{device.descriptor(), TerminalHold::Resizes::ignored};
+    // Outside the foreground with SIGTTOU ignored, the terminal is not ours
+    // to change: no wait.
+    if (!terminal.held()) {
+        return -1;
     }
-    if (!borrowed) {
-        close(terminal);
+    // TCSAFLUSH also drops input still pending: keys typed before the wait
+    // must not answer it, and what follows the key must not reach the shell.
+    const auto raw = terminal.setProgramMode({rawModeOf, {}}, TCSAFLUSH);
+    int key = -1;
+    if (raw && isRaw(*raw)) {
+        key = readKey(terminal);
+    }
+    if (!terminal.setUserMode(TCSAFLUSH)) {
+        key = -1;
     }
     return key;
 }

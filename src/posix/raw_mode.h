@@ -1,28 +1,15 @@
 #pragma once
 
-#include <optional>
+#include <termios.h>
 
-#include "posix/terminal_signals.h"
+// The key wait's raw mode, as a description of the user's mode: one key,
+// unseen, with no signal keys and the output as it was.
 
-// The key wait's raw mode: applied while it lives (if the whole change
-// takes), the user's mode put back after (checked), with the terminal's
-// signals owned meanwhile: a stop puts the user's mode back, a continue in
-// the foreground makes the terminal raw again. Outside the terminal's
-// foreground process group the mode is never changed.
-class RawMode {
-public:
-    explicit RawMode(int terminal);
-    RawMode(const RawMode&) = delete;
-    RawMode& operator=(const RawMode&) = delete;
-    ~RawMode();
+// What cfmakeraw() makes of the user's mode, but for the output, and flow
+// control off in both directions. (`base` is not used: the raw mode is made
+// of the user's alone.) Async-signal-safe.
+termios rawModeOf(const termios& user, const termios& base);
 
-    // Whether the terminal is raw: the whole change took.
-    [[nodiscard]] bool applied() const { return applied_; }
-    // Puts the user's mode back; false if that failed.
-    bool restore();
-
-private:
-    int terminal_;
-    std::optional<TerminalSignals> signals_;  // while the mode is the program's
-    bool applied_ = false;
-};
+// Whether `mode`, as the terminal took it, is raw: a change of mode
+// succeeds if any part of it took.
+bool isRaw(const termios& mode);

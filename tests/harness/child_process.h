@@ -212,3 +212,14 @@ inline std::string testNameOf(const std::string& description)
     }
     return name;
 }
+
+// Like testNameOf, but each character that is not a letter or a digit
+// becomes an underscore of its own.
+inline std::string testNameUnderscorePerSign(const std::string& text)
+{
+    std::string name;
+    for (const char c : text) {
+        name += ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) ? c : '_';
+    }
+    return name;
+}

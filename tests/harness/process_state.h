@@ -1,29 +1,62 @@
 #pragma once
 
 // What /proc tells of a process the tests run (Linux), for what no
-// descriptor tells of: whether a signal sent to it has been handled.
+// descriptor tells of: whether a signal sent to it has been handled, whether
+// it has stopped or waits without a time limit, what it ignores, what memory
+// it has held, its children.
 
+#include <array>
+#include <csignal>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <vector>
 
 #include "pty_session.h"
 
-// How often the process has given up the processor of its own accord
-// (voluntary_ctxt_switches of /proc/PID/status); -1 if unknown.
-inline long waitsOf(pid_t pid)
+// The first word of the field `name` (such as "VmHWM:") of /proc/PID/status;
+// "" if there is none.
+inline std::string statusField(pid_t pid, const std::string& name)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-    std::string name;
-    while (file >> name) {
-        if (name == "voluntary_ctxt_switches:") {
-            long count = -1;
-            file >> count;
-            return count;
+    std::string word;
+    while (file >> word) {
+        if (word == name) {
+            file >> word;
+            return word;
         }
     }
-    return -1;
+    return "";
+}
+
+// A number of /proc/PID/status; -1 if unknown.
+inline long statusNumber(pid_t pid, const std::string& name)
+{
+    const std::string value = statusField(pid, name);
+    return value.empty() ? -1 : std::stol(value);
+}
+
+// How often the process has given up the processor of its own accord; -1 if
+// unknown.
+inline long waitsOf(pid_t pid)
+{
+    return statusNumber(pid, "voluntary_ctxt_switches:");
+}
+
+// The most memory the process has held, in KiB; -1 if unknown.
+inline long peakMemoryKiB(pid_t pid)
+{
+    return statusNumber(pid, "VmHWM:");
+}
+
+// Whether the process ignores `signalNumber` (SigIgn, a mask in hex).
+inline bool ignores(pid_t pid, int signalNumber)
+{
+    const std::string mask = statusField(pid, "SigIgn:");
+    return !mask.empty() && ((std::stoull(mask, nullptr, 16) >> (signalNumber - 1)) & 1U) != 0;
 }
 
 // The process's state letter (the field after its name in /proc/PID/stat),
@@ -37,6 +70,12 @@ inline char stateOf(pid_t pid)
     return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
 }
 
+// The process has stopped (state T).
+inline bool waitUntilStopped(pid_t pid)
+{
+    return pollUntil([&] { return stateOf(pid) == 'T'; });
+}
+
 // The process has woken since it had waited `waitsBefore` times and sleeps
 // again: a signal sent to it before has been handled.
 inline bool waitUntilSleepingAgain(pid_t pid, long waitsBefore)
@@ -44,15 +83,45 @@ inline bool waitUntilSleepingAgain(pid_t pid, long waitsBefore)
     return pollUntil([&] { return stateOf(pid) == 'S' && waitsOf(pid) > waitsBefore; });
 }
 
-// The first child of `parent` (children of /proc/PID/task/PID), once it has
-// one; 0 if none comes.
-inline pid_t firstChildOf(pid_t parent)
+// The process waits for input with no time limit (its current system call,
+// in /proc/PID/syscall, is ppoll or pselect6 with no timeout): a key wait
+// that has the terminal, with no look at the foreground due.
+inline bool waitUntilWaitingWithoutTimeout(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    return pollUntil([&] {
+        std::ifstream file(path);
+        std::string number;
+        std::array<std::string, 5> arguments;
+        if (!(file >> number >> arguments[0] >> arguments[1] >> arguments[2] >> arguments[3] >> arguments[4])) {
+            return false;
+        }
+        return (number == std::to_string(SYS_ppoll) && arguments[2] == "0x0") ||
+               (number == std::to_string(SYS_pselect6) && arguments[4] == "0x0");
+    });
+}
+
+// The children of `parent` (children of /proc/PID/task/PID) once it has
+// `count`, in the order started: the job-control parent's job, a script's
+// program, a pipeline. Fewer if no more come.
+inline std::vector<pid_t> childrenOf(pid_t parent, std::size_t count)
 {
     const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-    pid_t child = 0;
-    const bool found = pollUntil([&] {
+    std::vector<pid_t> children;
+    static_cast<void>(pollUntil([&] {
         std::ifstream file(path);
-        return static_cast<bool>(file >> child);
-    });
-    return found ? child : 0;
+        children.clear();
+        for (pid_t child = 0; file >> child;) {
+            children.push_back(child);
+        }
+        return children.size() >= count;
+    }));
+    return children;
+}
+
+// The first child of `parent`, once it has one; 0 if none comes.
+inline pid_t firstChildOf(pid_t parent)
+{
+    const std::vector<pid_t> children = childrenOf(parent, 1);
+    return children.empty() ? 0 : children.front();
 }

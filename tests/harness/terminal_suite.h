@@ -83,3 +83,43 @@ inline bool waitForKeyWait(PtySession& session)
     const std::string area = utf8(u8"Площадь поверхности =");
     return session.waitFor(area) && session.waitFor(area) && session.waitForRawMode();
 }
+
+// The sample run's: in the Russian UTF-8 locale, at a terminal of type
+// `term` ("" for none).
+inline std::vector<std::string> sampleEnvironment(const std::string& term)
+{
+    return environmentFor("ru_RU.UTF-8", term);
+}
+
+inline const std::vector<std::string> sampleAnswers = {"1 2 3\r", "1\r", "4 5 6\r", "2\r"};
+
+// Types the answers, each once the program (or `reader`) reads, and waits
+// for the key wait. Whether any answer was edited.
+inline bool typeAnswers(PtySession& session, const std::vector<std::string>& answers = sampleAnswers, pid_t reader = 0)
+{
+    bool edited = false;
+    for (const auto& answer : answers) {
+        if (!session.waitForRead(reader)) {
+            return edited;
+        }
+        edited = edited || (session.mode().c_lflag & ICANON) == 0;
+        // Keys left unread show in the screens and endings the tests compare.
+        static_cast<void>(session.typeWhenReading(answer, reader));
+    }
+    // The editor's mode looks like the key wait's.
+    if (edited) {
+        session.waitFor(utf8(u8"Площадь поверхности =50.2655"));
+    }
+    static_cast<void>(session.waitForRawMode());
+    return edited;
+}
+
+// Types the sample answers, each once the program reads, then Enter at the
+// key wait. Whether any answer was edited.
+inline bool typeSample(PtySession& session, const std::vector<std::string>& answers = sampleAnswers, pid_t reader = 0)
+{
+    const bool edited = typeAnswers(session, answers, reader);
+    // Enter goes in any case: a key wait not reached shows in the ending.
+    session.type("\r");
+    return edited;
+}

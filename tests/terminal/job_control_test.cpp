@@ -17,6 +17,7 @@
 #include "child_process.h"
 #include "cp866_text.h"
 #include "job_session.h"
+#include "process_state.h"
 #include "pty_session.h"
 #include "sample_run.h"
 #include "terminal_suite.h"
@@ -42,6 +43,7 @@ struct Step {
         report,       // the shell's next report on the job is `text`
         reportAfter,  // the same, perhaps after a "continued" that timing decides
         rawMode,      // the terminal is in the key wait's raw mode
+        keyAwaited,   // the job waits for its key with no time limit: it has the terminal
         type,         // `text` typed at the terminal
     };
     Kind kind;
@@ -67,6 +69,11 @@ Step report(std::string text, std::chrono::milliseconds limit = 10s)
 Step rawMode(std::chrono::milliseconds limit = 10s)
 {
     return {Step::Kind::rawMode, {}, limit};
+}
+
+Step keyAwaited()
+{
+    return {Step::Kind::keyAwaited, {}};
 }
 
 Step type(std::string text)
@@ -110,6 +117,9 @@ void play(JobSession& job, const Step& step)
     }
     case Step::Kind::rawMode:
         ASSERT_TRUE(job.session().waitForRawMode(step.limit)) << job.session().screen();
+        return;
+    case Step::Kind::keyAwaited:
+        ASSERT_TRUE(waitUntilWaitingWithoutTimeout(firstChildOf(job.session().pid())));
         return;
     case Step::Kind::type:
         job.session().type(step.text);
@@ -163,6 +173,23 @@ const auto scripts = std::to_array<Script>({
      // Natively the SIGTERM sent while it is stopped comes first.
      "under qemu-user the continued program may run on, and stop for SIGTTOU, before the SIGTERM sent while it "
      "was stopped reaches it"},
+    // SIGSTOP at a shell that keeps no mode of its own (dash) leaves the raw
+    // mode on; `bg` continues it in the background, `fg` again (the job
+    // runs: the shell hears nothing of it) in the foreground: the raw mode
+    // found then is the program's own, not the user's, whose mode the
+    // terminal is left with.
+    {"StoppedBySigstopThenBgThenFgUnderAShellThatKeepsNoMode",
+     {"--keep-no-mode", "--stdin", "/dev/null"},
+     {rawMode(), signal(SIGSTOP), report("stopped " + std::to_string(SIGSTOP) + " changed"), command("bg"),
+      report("continued"), command("fg"), keyAwaited(), type("x"), report("exited " + std::to_string('x'), 2s)}},
+    // SIGSTOP, `bg`, then the terminal given back with no continue (bash
+    // and zsh send a running job none): continued in the background, the
+    // wait had given the mode up, and takes it back in the foreground.
+    {"StoppedBySigstopThenBgThenGivenBackWithoutAContinue",
+     {"--continue-stopped-only", "--stdin", "/dev/null"},
+     {rawMode(), signal(SIGSTOP), report("stopped " + std::to_string(SIGSTOP) + " changed"), command("bg"),
+      report("continued"), command("fg"), keyAwaited(), rawMode(), type("x"),
+      report("exited " + std::to_string('x'), 2s)}},
     // The kernel stops it when it would change the mode.
     {"InTheBackgroundItIsStoppedUntilFg",
      {"--background", "--stdin", "/dev/null"},
@@ -227,9 +254,14 @@ INSTANTIATE_TEST_SUITE_P(JobControl, InTheBackgroundWithTtou,
                          ::testing::Values(TtouCase{"Ignored", "--ignore-ttou"}, TtouCase{"Blocked", "--block-ttou"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(JobControl, ANonBlockingStandardInputStillWaitsForEachAnswer)
+// O_NONBLOCK inherited on standard input, whether the line editor reads
+// the answers (xterm) or the terminal's own line input does (dumb).
+class ANonBlockingStandardInput : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ANonBlockingStandardInput, StillWaitsForEachAnswer)
 {
-    JobSession job({"--nonblocking-stdin"}, theProgram());
+    JobSession job({"--nonblocking-stdin"},
+                   {.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", GetParam())});
     ASSERT_EQ(job.nextReport(), "started");
     PtySession& session = job.session();
     const std::string centre = utf8(u8"Введите координаты центра \t");
@@ -247,5 +279,8 @@ TEST(JobControl, ANonBlockingStandardInputStillWaitsForEachAnswer)
     session.type("\r");
     EXPECT_EQ(job.nextReport(), "exited 13");
 }
+
+INSTANTIATE_TEST_SUITE_P(JobControl, ANonBlockingStandardInput, ::testing::Values("xterm", "dumb"),
+                         [](const auto& row) { return std::string(row.param); });
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include "job_session.h"
 #include "process_state.h"
 #include "pty_session.h"
+#include "sample_run.h"
 #include "terminal_mode.h"
 #include "terminal_suite.h"
 
@@ -100,20 +104,38 @@ TEST(Launcher, AChangeMadeWhileStoppedIsTheModeLeft)
     EXPECT_TRUE(sameMode(session.mode(), changed));
 }
 
-// The children of `parent` once it has `count`, in the order started.
-std::vector<pid_t> childrenOf(pid_t parent, std::size_t count)
+// The answers from a FIFO, the terminal on standard output alone, and no
+// descriptor to spare for /dev/tty (RLIMIT_NOFILE lowered to three once the
+// program has started, prlimit --pid): the key wait still finds the
+// terminal.
+TEST(Launcher, WithNoDescriptorToSpareTheKeyWaitFindsTheTerminalOnStandardOutput)
 {
-    const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-    std::vector<pid_t> children;
-    static_cast<void>(pollUntil([&] {
-        std::ifstream file(path);
-        children.clear();
-        for (pid_t child = 0; file >> child;) {
-            children.push_back(child);
-        }
-        return children.size() >= count;
-    }));
-    return children;
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' runtime wants descriptors of its own";
+#endif
+    if (underQemu) {
+        GTEST_SKIP() << "qemu-user 7.2 answers tcgetsid() (TIOCGSID) with a number that is no session";
+    }
+    const std::string fifo = "/tmp/sphere-answers-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Open for reading and writing, it makes the program's open for reading
+    // return at once.
+    const int answers = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(answers, 0);
+    JobSession job({"--stdin", fifo, "--max-descriptors", "4"}, theProgram());
+    ASSERT_EQ(job.nextReport(), "started");
+    PtySession& session = job.session();
+    const pid_t sphere = firstChildOf(session.pid());
+    ASSERT_TRUE(session.waitForRead(sphere));
+    const rlimit lowered{3, 3};
+    ASSERT_EQ(prlimit(sphere, RLIMIT_NOFILE, &lowered, nullptr), 0);
+    ASSERT_EQ(write(answers, sampleInput.data(), sampleInput.size()), static_cast<ssize_t>(sampleInput.size()));
+    close(answers);
+    unlink(fifo.c_str());
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+    session.type("x");
+    EXPECT_EQ(job.nextReport(), "exited " + std::to_string('x'));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 
 // `cat | sphere`: cat reads the answers typed, by the terminal's own line

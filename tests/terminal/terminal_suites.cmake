@@ -38,7 +38,7 @@ target_link_libraries(long_input_tests PRIVATE sphere_core)
 # libvterm and compared with the screen of the same text typed straight.
 if(hide_libedit)
     add_terminal_suite(line_edit_tests SOURCES ${editor}/line_edit_test.cpp ${editor}/editor_launcher_test.cpp
-        ${editor}/editor_stop_test.cpp ${editor}/editor_keys_test.cpp ${editor}/redraw_test.cpp
+        ${editor}/editor_signals_test.cpp ${editor}/editor_keys_test.cpp ${editor}/redraw_test.cpp
         DEFINITIONS HIDE_LIBEDIT="${hide_libedit}" HIDE_UNVERSIONED_LIBEDIT="${hide_unversioned_libedit}"
             EDITRC_HOME="${editor}/editrc_home")
 endif()

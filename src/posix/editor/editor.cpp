@@ -10,16 +10,15 @@
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
 
+#include "posix/editor/editing_mode.h"
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
-#include "posix/signals_held_back.h"
+#include "posix/terminal.h"
 #include "posix/terminal_charset.h"
-#include "posix/terminal_signals.h"
 
 namespace {
 
@@ -209,8 +208,7 @@ bool isInterruptKey(unsigned char byte)
 // started).
 void interrupt(Editor& self, EditLine* editor, unsigned char key)
 {
-    struct sigaction action {};
-    if (sigaction(SIGINT, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
+    if (ignoredByParent(SIGINT)) {
         return;
     }
     std::FILE* out = nullptr;
@@ -235,25 +233,14 @@ void interrupt(Editor& self, EditLine* editor, unsigned char key)
     raise(SIGINT);
 }
 
-// Waits for a byte of the terminal with `open`, the signal mask the line
-// began with, so that a stop, a continue or a change of the window's size
-// is taken as it comes; false if a signal came first.
-bool keyAwaited(const sigset_t& open)
-{
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(STDIN_FILENO, &ready);
-    return pselect(STDIN_FILENO + 1, &ready, nullptr, nullptr, nullptr, &open) > 0;
-}
-
 // A resize held until the keys typed ahead are handled; after a stop, the
 // line drawn again.
 void takeResizeAndContinue(Editor& self, EditLine* editor)
 {
-    if (windowResized()) {
+    if (self.terminal().resized()) {
         holdDrawing(self, editor);
     }
-    if (TerminalSignals::continuedInForeground()) {
+    if (self.terminal().continuedInForeground()) {
         redrawResized(self, editor);
         boundLibedit->set(editor, EL_REFRESH);
     }
@@ -275,11 +262,12 @@ Typed nextTypedByte(Editor& self, EditLine* editor, char& byte)
     }
     // In the background only a read is stopped by the terminal (SIGTTIN),
     // so that the shell's `fg` finds the job stopped and continues it; the
-    // wait for a key would go on unnoticed.
-    if (inForeground(STDIN_FILENO) && !keyAwaited(self.openMask())) {
+    // wait for a key would go on unnoticed. In the foreground a stop, a
+    // continue or a change of the window's size is taken as it comes.
+    if (inForeground(STDIN_FILENO) && self.terminal().awaitByte(std::nullopt) <= 0) {
         return Typed::again;
     }
-    const ssize_t got = self.lineMode().readByte(byte);
+    const ssize_t got = self.terminal().readByte(byte);
     if (got < 0 && errno == EINTR) {
         return Typed::again;
     }
@@ -314,8 +302,8 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
 {
     Editor& self = editorOf(editor);
     TypedKeys& input = self.input();
-    // libedit has put its mode on as the line began.
-    self.lineMode().takeEditorMode();
+    // libedit has set its mode as the line began.
+    self.setEditorMode();
     std::mbstate_t state{};
     std::string begun;  // the bytes of a character begun
     std::string& replay = self.toDecodeAgain();
@@ -391,19 +379,27 @@ bool Editor::open()
     // libedit decodes the prompt and the typing by LC_CTYPE, in the
     // character set the texts are written in. Where the stack cannot hold
     // its set-up, the terminal's own line input does the reading.
-    if (!stackHoldsEditor() || !loadLibedit(lib_) || !selectTerminalCharsetForCtype()) {
+    if (!stackHoldsEditor() || !loadLibedit(lib_) || !selectTerminalCharsetForCtype() || !startLibedit() ||
+        !startHistory()) {
         return false;
     }
+    bindKeys();
+    return true;
+}
+
+// libedit started on this terminal, if it can redraw a line here.
+bool Editor::startLibedit()
+{
     // libedit tells of a terminal type it does not know on this stream.
     silence_ = File{openSilence(silenced_)};
     if (silence_ == nullptr) {
         return false;
     }
     {
-        // libedit puts its own idea of the user's mode on the terminal at
-        // once; the user's own is saved before and put back after.
-        const EditingMode mode{STDIN_FILENO};
-        if (!mode.owned()) {
+        // libedit sets its own idea of the user's mode on the terminal at
+        // once; the user's own is saved before and set again after.
+        const TerminalHold terminal{STDIN_FILENO, TerminalHold::Resizes::ignored};
+        if (!terminal.held()) {
             return false;
         }
         editLine_ = lib_.init("sphere", stdin, stdout, silence_.get());
@@ -412,10 +408,12 @@ bool Editor::open()
     // libedit take the dumb terminal's) it cannot redraw a line that wraps:
     // the terminal's own line input does better.
     char* cursorUp = nullptr;
-    if (editLine_ == nullptr || lib_.get(editLine_, EL_GETTC, "up", &cursorUp, nullptr) != 0 || cursorUp == nullptr ||
-        *cursorUp == '\0') {
-        return false;
-    }
+    return editLine_ != nullptr && lib_.get(editLine_, EL_GETTC, "up", &cursorUp, nullptr) == 0 &&
+           cursorUp != nullptr && *cursorUp != '\0';
+}
+
+bool Editor::startHistory()
+{
     history_ = lib_.historyInit();
     if (history_ == nullptr) {
         return false;
@@ -423,12 +421,18 @@ bool Editor::open()
     HistEvent event{};
     lib_.historyOf(history_, &event, H_SETSIZE, 100);
     lib_.historyOf(history_, &event, H_SETUNIQUE, 1);
+    return true;
+}
+
+// The program's own callbacks, bindings and reading of the keys.
+void Editor::bindKeys()
+{
     boundLibedit = &lib_;
     lib_.set(editLine_, EL_CLIENTDATA, static_cast<void*>(this));
     lib_.set(editLine_, EL_EDITOR, "emacs");
-    // The program's own handlers take the signals: libedit's would put its
-    // own idea of the user's mode back, only once per line, and end or stop
-    // the whole process group.
+    // The program's own handlers take the signals: libedit's would set its
+    // own idea of the user's mode again, only once per line, and end or
+    // stop the whole process group.
     lib_.set(editLine_, EL_SIGNAL, 0);
     lib_.set(editLine_, EL_GETCFN, readCharacter);
     lib_.set(editLine_, EL_PROMPT_ESC, promptOf, literalMark);
@@ -448,7 +452,6 @@ bool Editor::open()
             learnTerminalKey(input_, sent, key.given.data());
         }
     }
-    return true;
 }
 
 Editor::~Editor()
@@ -477,19 +480,17 @@ bool Editor::editLine(std::string& line, const std::string& text)
     for (std::size_t row = 0; width > 0 && !promptCells_.empty() && row < (promptCells_.size() - 1) / width; ++row) {
         lib_.set(editLine_, EL_ECHOTC, "up", nullptr);
     }
-    sigprocmask(SIG_SETMASK, nullptr, &openMask_);
     {
-        const WindowSizeWatch watch;
-        const SignalsHeldBack heldBack{windowSizeSignal()};
+        // Ends with the user's mode set again.
+        TerminalHold terminal{STDIN_FILENO, TerminalHold::Resizes::watched};
         // libedit takes the window's size itself as the line starts.
-        static_cast<void>(windowResized());
-        // Ends with the user's mode put back.
-        EditingMode mode{STDIN_FILENO};
-        mode_ = &mode;
+        static_cast<void>(terminal.resized());
+        terminal_ = &terminal;
+        editorModeSet_ = false;
         do {
             read = lib_.gets(editLine_, &count);
         } while (read == nullptr && count < 0 && errno == EINTR);
-        mode_ = nullptr;
+        terminal_ = nullptr;
         if (drawingHeld()) {
             static_cast<void>(releaseDrawing());  // the line ended otherwise than by a key
         }
@@ -503,6 +504,15 @@ bool Editor::editLine(std::string& line, const std::string& text)
     line.assign(read, static_cast<std::size_t>(count));
     remember(line);
     return true;
+}
+
+void Editor::setEditorMode()
+{
+    if (editorModeSet_ || !terminal_->held()) {
+        return;
+    }
+    const std::optional<termios> libedit = terminal_->modeNow();
+    editorModeSet_ = libedit && terminal_->setProgramMode({editorModeOf, *libedit}, TCSANOW);
 }
 
 std::optional<std::size_t> Editor::cursorColumn()

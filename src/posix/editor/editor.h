@@ -1,15 +1,18 @@
 #pragma once
 
-#include <csignal>
+// One answer at a time read through libedit, with the program's own
+// bindings, history, reading of the keys and signals; the terminal held
+// (posix/terminal.h) while libedit starts and while each line is read.
+
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "posix/editor/editing_mode.h"
-#include "posix/editor/typed_keys.h"
 #include "posix/editor/libedit.h"
+#include "posix/editor/typed_keys.h"
+#include "posix/terminal.h"
 
 // A line as the terminal shows it: its text, the index of the character
 // the cursor is before, the width it was drawn at.
@@ -19,8 +22,6 @@ struct ShownLine {
     std::size_t columns;
 };
 
-// One answer at a time read through libedit, with the program's own
-// bindings, history, reading of the keys and signals.
 class Editor {
 public:
     Editor() = default;
@@ -67,12 +68,16 @@ public:
     // Bytes typed that are decoded again before the next: those after the
     // first of a character that broke off.
     std::string& toDecodeAgain() { return toDecodeAgain_; }
-    // The signal mask the line began with: none of the line's own held back.
-    [[nodiscard]] const sigset_t& openMask() const { return openMask_; }
-    // The terminal's signals and mode while the line is read.
-    EditingMode& lineMode() { return *mode_; }
+    // The terminal, held while the line is read.
+    TerminalHold& terminal() { return *terminal_; }
+    // Once a line, as libedit has set its mode: the editor's mode made of
+    // it and set, the one a continue sets again.
+    void setEditorMode();
 
 private:
+    bool startLibedit();
+    bool startHistory();
+    void bindKeys();
     void remember(std::string line);
 
     struct CloseFile {
@@ -85,10 +90,11 @@ private:
     std::size_t silenced_ = 0;  // bytes libedit wrote to it
     EditLine* editLine_ = nullptr;
     History* history_ = nullptr;
-    EditingMode* mode_ = nullptr;  // while a line is read
-    std::string text_;             // the program's text the line is read after
-    std::string promptCells_;      // its cells at the width last drawn at
-    std::string prompt_;           // that draws them
+    TerminalHold* terminal_ = nullptr;  // while a line is read
+    bool editorModeSet_ = false;        // for the line read
+    std::string text_;                  // the program's text the line is read after
+    std::string promptCells_;           // its cells at the width last drawn at
+    std::string prompt_;                // that draws them
     TypedKeys input_;
     std::string toDecodeAgain_;
     std::optional<bool> answersCursorQuery_;  // not known until asked
@@ -96,5 +102,4 @@ private:
     std::optional<ShownLine> heldLine_;
     std::string typedAhead_;  // typed while an answer was awaited
     std::size_t typedAheadFirst_ = 0;
-    sigset_t openMask_{};
 };

@@ -66,14 +66,6 @@ std::optional<std::size_t> takeCursorReport(std::string& bytes)
     return std::nullopt;
 }
 
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): set by the signal handler
-volatile std::sig_atomic_t resizeSeen = 0;
-
-extern "C" void noteResize(int /*signalNumber*/)
-{
-    resizeSeen = 1;
-}
-
 }  // namespace
 
 std::size_t terminalWidth()
@@ -110,45 +102,6 @@ void tellWindowSize(const Libedit& lib, EditLine* editor)
     const auto columns = std::to_string(std::min(size.ws_col, mostColumns));
     lib.set(editor, EL_SETTC, "li", rows.c_str(), nullptr);
     lib.set(editor, EL_SETTC, "co", columns.c_str(), nullptr);
-}
-
-sigset_t windowSizeSignal()
-{
-    sigset_t winch;
-    sigemptyset(&winch);
-    sigaddset(&winch, SIGWINCH);
-    return winch;
-}
-
-bool windowResized()
-{
-    if (resizeSeen != 0) {
-        resizeSeen = 0;
-        static_cast<void>(windowResized());  // one more held back is the same change
-        return true;
-    }
-    sigset_t pending;
-    if (sigpending(&pending) != 0 || sigismember(&pending, SIGWINCH) != 1) {
-        return false;
-    }
-    const sigset_t winch = windowSizeSignal();
-    const timespec now{};
-    return sigtimedwait(&winch, nullptr, &now) == SIGWINCH;
-}
-
-WindowSizeWatch::WindowSizeWatch()
-{
-    struct sigaction action {};
-    action.sa_handler = noteResize;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: the wait for a key ends.
-    sigaction(SIGWINCH, &action, &previous_);
-}
-
-WindowSizeWatch::~WindowSizeWatch()
-{
-    sigaction(SIGWINCH, &previous_, nullptr);
-    resizeSeen = 0;
 }
 
 bool answersCursorQuery()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -36,25 +35,3 @@ bool windowSizeChanged(const Libedit& lib, EditLine* editor);
 
 // The window's new size for the editor, no larger than any screen.
 void tellWindowSize(const Libedit& lib, EditLine* editor);
-
-// The signal that says the window's size changed: held back while a line is
-// read, so that the change is taken between two keys.
-sigset_t windowSizeSignal();
-
-// Whether the window's size changed since last asked; takes the signal that
-// says so.
-bool windowResized();
-
-// While it lives, the signal that says the window's size changed, whenever
-// it is let in, ends a wait for a key (its default is to be ignored), and
-// windowResized() tells of it.
-class WindowSizeWatch {
-public:
-    WindowSizeWatch();
-    WindowSizeWatch(const WindowSizeWatch&) = delete;
-    WindowSizeWatch& operator=(const WindowSizeWatch&) = delete;
-    ~WindowSizeWatch();
-
-private:
-    struct sigaction previous_ {};
-};

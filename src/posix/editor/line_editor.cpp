@@ -11,7 +11,7 @@
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
 #include "posix/editor/plain_input.h"
-#include "posix/terminal_signals.h"
+#include "posix/terminal.h"
 #include "posix/terminal_writer.h"
 
 namespace {

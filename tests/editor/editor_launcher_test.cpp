@@ -283,7 +283,7 @@ struct NulCase {
     const char* name;
     const char* term;
     bool libeditHidden;
-    std::string typed;          // the first answer
+    std::string typed;           // the first answer
     const char* stty = nullptr;  // the user's settings, if any, made first
 };
 
@@ -305,10 +305,10 @@ TEST_P(ATypedNul, IsDroppedByEitherReader)
         environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
     }
     const std::string sphere = program;
-    PtySession session({.arguments = c.stty == nullptr ? std::vector<std::string>{sphere}
-                                                       : std::vector<std::string>{"/bin/sh", "-c",
-                                                                                  std::string("stty ") + c.stty +
-                                                                                      "; exec " + sphere},
+    PtySession session({.arguments = c.stty == nullptr
+                                         ? std::vector<std::string>{sphere}
+                                         : std::vector<std::string>{"/bin/sh", "-c",
+                                                                    std::string("stty ") + c.stty + "; exec " + sphere},
                         .environment = environment});
     std::vector<std::string> answers = laterAnswers;
     answers.insert(answers.begin(), c.typed);

@@ -116,11 +116,12 @@ echo "sphere $(git describe --always --dirty 2>/dev/null || echo '?'), $(uname -
 echo "each run: env -i PATH=/usr/bin:/bin LANG=<locale>, and TERM where typed"
 echo
 
-# The first answer typed as 10,000 keys with the line editor, each followed
-# by a resize (resize) or not (still): C.UTF-8.
+# The first answer typed as 10,000 keys with the line editor, as fast as
+# the program takes them (storm) or 1 ms apart (paced), each followed by a
+# resize (resize) or not (still): C.UTF-8.
 storm() {
     local log=$work/callgrind.log
-    env -i PATH=/usr/bin:/bin LANG="$utf8" TERM=xterm "$measure" storm 10000 "$1" "$valgrind" --tool=callgrind \
+    env -i PATH=/usr/bin:/bin LANG="$utf8" TERM=xterm "$measure" "${2:-storm}" 10000 "$1" "$valgrind" --tool=callgrind \
         --callgrind-out-file=/dev/null --log-file="$log" "$sphere" >/dev/null
     collected "$log"
 }
@@ -156,6 +157,10 @@ resized=$(storm resize)
 figure "without resizes" "$utf8" "$still"
 row "a resize after each ($(times "$resized" "$still") x)" "$utf8" "$resized" \
     "$(awk -v s="$still" 'BEGIN { printf "%d", s * 3 }')" "at most 3 x without"
+pacedStill=$(storm still paced)
+pacedResized=$(storm resize paced)
+figure "1 ms apart, without resizes" "$utf8" "$pacedStill"
+figure "1 ms apart, a resize after each ($(times "$pacedResized" "$pacedStill") x)" "$utf8" "$pacedResized"
 
 echo "instructions per byte of a 1 MiB answer, without a terminal:"
 for locale in "$utf8" "$koi8r" "$cp1251"; do

@@ -1,8 +1,8 @@
-#include "core/cp866.h"
-
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "core/cp866.h"
 
 #include "cp866_comparison.h"
 #include "cp866_text.h"

@@ -1,11 +1,11 @@
-#include "core/dialogue.h"
-
 #include <array>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/dialogue.h"
 
 #include "cp866_comparison.h"
 #include "cp866_text.h"

@@ -1,8 +1,6 @@
 // The code pages kept as data, byte for byte against the C library's iconv,
 // which writes and reads every other character set.
 
-#include "posix/code_pages.h"
-
 #include <array>
 #include <cstddef>
 #include <iconv.h>
@@ -15,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cp866.h"
+#include "posix/code_pages.h"
 
 void PrintTo(const CodePage& page, std::ostream* out)
 {

@@ -17,8 +17,8 @@
 #include "cp866_text.h"
 #include "job_session.h"
 #include "pty_session.h"
-#include "sample_run.h"
 #include "rendered_screen.h"
+#include "sample_run.h"
 #include "terminal_suite.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "cp866_text.h"
 #include "job_session.h"
+#include "process_state.h"
 #include "pty_session.h"
 #include "sample_run.h"
 #include "rendered_screen.h"
@@ -276,7 +277,8 @@ TEST(Terminal, ASignalTheParentIgnoresStaysIgnored)
     PtySession session(options);
     ASSERT_TRUE(session.waitForRawMode());
     kill(session.pid(), SIGHUP);
-    usleep(50000);  // time to be delivered: it must not end the wait
+    // Taken before the key comes: it must not end the wait.
+    ASSERT_TRUE(waitUntilSignalTaken(session.pid(), SIGHUP));
     session.type("k");
     EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
@@ -287,7 +289,7 @@ TEST(Terminal, AFatalSignalWhileStoppedLeavesNothingTyped)
     PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode());
     kill(session.pid(), SIGSTOP);
-    usleep(20000);
+    ASSERT_TRUE(waitUntilStopped(session.pid()));
     session.type("abc");
     // `kill PID` of a stopped program: SIGTERM, then SIGCONT.
     kill(session.pid(), SIGTERM);
@@ -302,9 +304,11 @@ TEST(Terminal, StoppedAndContinuedTheWaitGoesOn)
     PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode());
     kill(session.pid(), SIGSTOP);
-    usleep(20000);
+    ASSERT_TRUE(waitUntilStopped(session.pid()));
+    const long waits = waitsOf(session.pid());
     kill(session.pid(), SIGCONT);
-    usleep(20000);
+    // The key comes once it waits again.
+    ASSERT_TRUE(waitUntilSleepingAgain(session.pid(), waits));
     session.type("\x1b");
     EXPECT_EQ(ending(session.waitForExit()), "27");
 }

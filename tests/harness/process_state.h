@@ -44,6 +44,39 @@ inline bool waitUntilSleepingAgain(pid_t pid, long waitsBefore)
     return pollUntil([&] { return stateOf(pid) == 'S' && waitsOf(pid) > waitsBefore; });
 }
 
+// The process is stopped (by SIGSTOP, SIGTSTP, SIGTTIN or SIGTTOU).
+inline bool waitUntilStopped(pid_t pid)
+{
+    return pollUntil([&] { return stateOf(pid) == 'T'; });
+}
+
+// Whether `signalNumber` waits to be taken by the process: pending for one
+// of its threads or for the whole process (SigPnd, ShdPnd of
+// /proc/PID/status); true if that cannot be read.
+inline bool signalPending(pid_t pid, int signalNumber)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    int masksRead = 0;
+    bool pending = false;
+    while (file >> name) {
+        if (name == "SigPnd:" || name == "ShdPnd:") {
+            std::string mask;
+            file >> mask;
+            pending = pending || ((std::stoull(mask, nullptr, 16) >> (signalNumber - 1)) & 1U) != 0;
+            ++masksRead;
+        }
+    }
+    return masksRead != 2 || pending;
+}
+
+// A signal sent to the process has been taken: discarded at once if it is
+// ignored, else handled, and the process sleeps again.
+inline bool waitUntilSignalTaken(pid_t pid, int signalNumber)
+{
+    return pollUntil([&] { return !signalPending(pid, signalNumber) && stateOf(pid) == 'S'; });
+}
+
 // The first child of `parent` (children of /proc/PID/task/PID), once it has
 // one; 0 if none comes.
 inline pid_t firstChildOf(pid_t parent)

@@ -140,6 +140,7 @@ TEST_P(EditorStopped, ContinuedInTheBackgroundItDrawsNothingUntilFg)
     PtySession& session = shell.session();
     const pid_t job = firstChildOf(session.pid());
     ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    ASSERT_TRUE(session.waitForReadAllShown(job));
     session.type("\x1a");
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
     shell.command("say [1]+  Stopped");
@@ -174,6 +175,7 @@ TEST(EditorStop, AChangeMadeWhileStoppedIsTheModeLeft)
     PtySession& session = shell.session();
     const pid_t job = firstChildOf(session.pid());
     ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    ASSERT_TRUE(session.waitForReadAllShown(job));
     session.type("\x1a");
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
     termios changed = session.mode();

@@ -223,19 +223,6 @@ bool obey(const Shell& shell)
     return true;
 }
 
-// Whether the SIGCHLDs come since the last call tell of the job continued.
-// A continue followed at once by a stop (a job in the background that
-// reads) leaves only the stop in the wait status; its signal still tells.
-bool continuedSince(int childSignals, pid_t job)
-{
-    bool continued = false;
-    signalfd_siginfo info{};
-    while (read(childSignals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        continued = continued || (static_cast<pid_t>(info.ssi_pid) == job && info.ssi_code == CLD_CONTINUED);
-    }
-    return continued;
-}
-
 void reportContinued(Shell& shell)
 {
     // Said once, however many ways it is heard of.
@@ -249,6 +236,11 @@ void reportContinued(Shell& shell)
 // --keep-no-mode.
 void reportStopped(Shell& shell, int stopSignal)
 {
+    // Stopped again without a continue heard of: it was continued in
+    // between, and the news of it was overtaken. The wait status keeps the
+    // latest change alone, and a SIGCHLD sent while one is pending is lost
+    // (a job in the background that reads stops at once).
+    reportContinued(shell);
     termios found{};
     tcgetattr(terminalFd, &found);
     tcsetpgrp(terminalFd, getpgrp());
@@ -269,8 +261,9 @@ void reportStopped(Shell& shell, int stopSignal)
 // once it has ended.
 bool watch(Shell& shell, int childSignals)
 {
-    if (continuedSince(childSignals, shell.job)) {
-        reportContinued(shell);
+    // The signals only wake the shell; the wait status tells what changed.
+    signalfd_siginfo info{};
+    while (read(childSignals, &info, sizeof info) > 0) {
     }
     int status = 0;
     while (waitpid(shell.job, &status, WNOHANG | WUNTRACED | WCONTINUED) == shell.job) {
@@ -279,6 +272,11 @@ bool watch(Shell& shell, int childSignals)
         } else if (WIFCONTINUED(status)) {
             reportContinued(shell);
         } else {
+            // Ended by itself, so continued first if it was stopped; a signal
+            // may end a stopped job.
+            if (WIFEXITED(status)) {
+                reportContinued(shell);
+            }
             tcsetpgrp(terminalFd, getpgrp());
             report(WIFSIGNALED(status) ? "killed " + std::to_string(WTERMSIG(status))
                                        : "exited " + std::to_string(WEXITSTATUS(status)));

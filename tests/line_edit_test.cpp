@@ -20,6 +20,7 @@
 #include "child_process.h"
 #include "cp866_text.h"
 #include "job_session.h"
+#include "process_state.h"
 #include "pty_session.h"
 #include "sample_run.h"
 #include "rendered_screen.h"
@@ -619,32 +620,6 @@ INSTANTIATE_TEST_SUITE_P(LineEditor, EndingSignal,
                                          SIGSEGV, SIGTERM, SIGHUP, SIGRTMIN),
                          [](const auto& row) { return "signal" + std::to_string(row.param); });
 
-// The one child of a process (the job-control parent's job, a script's
-// program).
-pid_t childOf(pid_t parent)
-{
-    const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-    pid_t child = 0;
-    const bool found = pollUntil([&] {
-        std::ifstream file(path);
-        return static_cast<bool>(file >> child);
-    });
-    return found ? child : 0;
-}
-
-// The process has stopped (Linux: state T in /proc/PID/stat).
-bool waitUntilStopped(pid_t pid)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    return pollUntil([&] {
-        std::ifstream file(path);
-        const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        // The name in parentheses may hold spaces; the state follows it.
-        const std::size_t nameEnd = stat.rfind(')');
-        return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T';
-    });
-}
-
 // The most memory the process has held (Linux: VmHWM of /proc/PID/status).
 long peakMemoryKiB(pid_t pid)
 {
@@ -681,10 +656,11 @@ TEST_P(CtrlZ, StopsWithTheModeRestoredAndFgRedrawsTheLineAndEditsOn)
     JobSession shell(c.shellFlags, {.arguments = {program}, .environment = sampleEnvironment("xterm")});
     ASSERT_EQ(shell.nextReport(), "started");
     PtySession& session = shell.session();
-    const pid_t job = childOf(session.pid());
+    const pid_t job = firstChildOf(session.pid());
     ASSERT_TRUE(session.typeWhenReading(c.before, job));
     for (int stop = 0; stop < c.stops; ++stop) {
         SCOPED_TRACE(stop);
+        ASSERT_TRUE(session.waitForReadAllShown(job));
         session.type("\x1a");
         // The shell's mode is back before the shell does anything.
         EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
@@ -707,8 +683,9 @@ TEST(LineEditor, CtrlZTheShellWritesAndFgDrawsTheHalfTypedAnswerAgain)
     JobSession shell({}, {.arguments = {program}, .environment = sampleEnvironment("xterm")});
     ASSERT_EQ(shell.nextReport(), "started");
     PtySession& session = shell.session();
-    const pid_t job = childOf(session.pid());
+    const pid_t job = firstChildOf(session.pid());
     ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    ASSERT_TRUE(session.waitForReadAllShown(job));
     session.type("\x1a");
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
     shell.command("say [1]+  Stopped");
@@ -757,8 +734,8 @@ TEST_P(StoppedUnderAScript, StopsAloneAndEditsOnWhenContinued)
         {}, {.arguments = {"/bin/sh", "-c", program + "; exit $?"}, .environment = sampleEnvironment("xterm")});
     ASSERT_EQ(shell.nextReport(), "started");
     PtySession& session = shell.session();
-    const pid_t script = childOf(session.pid());
-    const pid_t job = childOf(script);
+    const pid_t script = firstChildOf(session.pid());
+    const pid_t job = firstChildOf(script);
     ASSERT_TRUE(session.typeWhenReading("1 3", job));
     // The shell's own line editor has the terminal in its mode while the
     // next command is typed.
@@ -814,7 +791,7 @@ TEST_P(ASignalToTheProgramAlone, EndsItAndNotTheScriptThatRanIt)
     const auto [signalNumber, inKeyWait] = GetParam();
     PtySession session({.arguments = {"/bin/sh", "-c", program + "; echo \"after rc=$?\""},
                         .environment = sampleEnvironment("xterm")});
-    const pid_t sphere = childOf(session.pid());
+    const pid_t sphere = firstChildOf(session.pid());
     if (inKeyWait) {
         ASSERT_TRUE(typeAnswers(session, sampleAnswers, sphere));
     } else {
@@ -885,7 +862,7 @@ TEST_P(TheUsersSettings, AreWhatTheTerminalIsLeftWith)
         JobSession shell({"--keep-no-mode"}, sphere, c.settings);
         ASSERT_EQ(shell.nextReport(), "started");
         PtySession& session = shell.session();
-        const pid_t job = childOf(session.pid());
+        const pid_t job = firstChildOf(session.pid());
         ASSERT_TRUE(session.typeWhenReading("1 2", job));
         shell.command("signal " + std::to_string(SIGTSTP));
         EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
@@ -952,7 +929,7 @@ TEST_P(InTheBackgroundWithSigttouIgnored, LeavesTheModeAlone)
     shell.command("fg");
     EXPECT_EQ(shell.nextReport(), "continued");
     PtySession& session = shell.session();
-    const pid_t job = childOf(session.pid());
+    const pid_t job = firstChildOf(session.pid());
     EXPECT_TRUE(typeSample(session, sampleAnswers, job));
     EXPECT_EQ(shell.nextReport(), "exited 13");
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));

@@ -303,12 +303,12 @@ TEST(Terminal, StoppedAndContinuedTheWaitGoesOn)
 {
     PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode());
+    const Waiting waiting = waitingOf(session.pid());
     kill(session.pid(), SIGSTOP);
     ASSERT_TRUE(waitUntilStopped(session.pid()));
-    const long waits = waitsOf(session.pid());
     kill(session.pid(), SIGCONT);
     // The key comes once it waits again.
-    ASSERT_TRUE(waitUntilSleepingAgain(session.pid(), waits));
+    ASSERT_TRUE(waitUntilWaitingAgain(session.pid(), waiting));
     session.type("\x1b");
     EXPECT_EQ(ending(session.waitForExit()), "27");
 }

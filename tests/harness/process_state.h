@@ -37,11 +37,34 @@ inline char stateOf(pid_t pid)
     return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
 }
 
-// The process has woken since it had waited `waitsBefore` times and sleeps
-// again: a signal sent to it before has been handled.
-inline bool waitUntilSleepingAgain(pid_t pid, long waitsBefore)
+// The system call the process sleeps in, as /proc/PID/syscall names it
+// (its number), or "running"; "" if it cannot be read.
+inline std::string callOf(pid_t pid)
 {
-    return pollUntil([&] { return stateOf(pid) == 'S' && waitsOf(pid) > waitsBefore; });
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    std::string call;
+    file >> call;
+    return call;
+}
+
+// Where a process waits, to tell when it waits there again.
+struct Waiting {
+    long waits;        // how often it had given up the processor
+    std::string call;  // the system call it sleeps in
+};
+
+inline Waiting waitingOf(pid_t pid)
+{
+    return {waitsOf(pid), callOf(pid)};
+}
+
+// The process has woken since `before` and sleeps again in the same system
+// call: a signal sent to it since has been handled, whatever it did in
+// between (setting a mode that waits for the output to drain sleeps too).
+inline bool waitUntilWaitingAgain(pid_t pid, const Waiting& before)
+{
+    return pollUntil(
+        [&] { return stateOf(pid) == 'S' && waitsOf(pid) > before.waits && callOf(pid) == before.call; });
 }
 
 // The process is stopped (by SIGSTOP, SIGTSTP, SIGTTIN or SIGTTOU).

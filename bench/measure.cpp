@@ -189,8 +189,9 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "typed") == 0) {
         return typed(std::vector<std::string>(argv + 2, argv + argc));
     }
-    std::fprintf(stderr,
-                 "usage: measure latency PROGRAM FLOOR KEY RUNS | measure memory PROGRAM INPUT | measure typed PROGRAM... | "
-                 "measure storm KEYS resize|still PROGRAM...\n");
+    std::fprintf(
+        stderr,
+        "usage: measure latency PROGRAM FLOOR KEY RUNS | measure memory PROGRAM INPUT | measure typed PROGRAM... | "
+        "measure storm KEYS resize|still PROGRAM...\n");
     return 2;
 }

@@ -63,8 +63,7 @@ inline Waiting waitingOf(pid_t pid)
 // between (setting a mode that waits for the output to drain sleeps too).
 inline bool waitUntilWaitingAgain(pid_t pid, const Waiting& before)
 {
-    return pollUntil(
-        [&] { return stateOf(pid) == 'S' && waitsOf(pid) > before.waits && callOf(pid) == before.call; });
+    return pollUntil([&] { return stateOf(pid) == 'S' && waitsOf(pid) > before.waits && callOf(pid) == before.call; });
 }
 
 // The process is stopped (by SIGSTOP, SIGTSTP, SIGTTIN or SIGTTOU).

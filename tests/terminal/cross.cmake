@@ -11,7 +11,8 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # Those terminal_suites.cmake defines.
-set(suites terminal_tests long_input_tests)
+include(suite_labels.cmake)
+set(suites terminal_tests locale_tests long_input_tests)
 if(SPHERE_HAVE_HISTEDIT)
     list(APPEND suites line_edit_tests)
 endif()
@@ -19,7 +20,7 @@ include(ExternalProject)
 set(host_build ${CMAKE_CURRENT_BINARY_DIR}/host)
 list(TRANSFORM suites PREPEND ${host_build}/ OUTPUT_VARIABLE suite_programs)
 ExternalProject_Add(terminal_suites
-    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/host
+    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/../host
     BINARY_DIR ${host_build}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Debug -DSPHERE_WERROR=${SPHERE_WERROR} -DSPHERE_LOCALE_DIR=${locale_dir}
         -DSPHERE_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -DSPHERE_TARGET_PROGRAM=$<TARGET_FILE:sphere>
@@ -41,6 +42,7 @@ foreach(suite ${suites})
         add_test(NAME ${suite}_${shard} COMMAND ${host_build}/${suite})
         set_tests_properties(${suite}_${shard} PROPERTIES
             FIXTURES_REQUIRED locales
+            LABELS ${${suite}_label}
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endforeach()

@@ -53,8 +53,11 @@ struct Waiting {
     std::string call;  // the system call it sleeps in
 };
 
+// Once the process sleeps: a program that has just set the terminal's mode
+// (slowly, under an emulator) may not yet have gone on to its wait.
 inline Waiting waitingOf(pid_t pid)
 {
+    static_cast<void>(pollUntil([&] { return stateOf(pid) == 'S'; }));
     return {waitsOf(pid), callOf(pid)};
 }
 

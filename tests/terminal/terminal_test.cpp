@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "cp866_text.h"
 #include "job_session.h"
+#include "process_state.h"
 #include "pty_session.h"
 #include "rendered_screen.h"
 #include "sample_run.h"
@@ -128,17 +129,34 @@ const auto keyCases = std::to_array<KeyCase>({
     {"GB18030 arrow", "zh_CN.GB18030", "\x1b[A", 0},
 });
 
-// Types the case's bytes; when the first of them went.
-std::chrono::steady_clock::time_point press(PtySession& session, const KeyCase& c)
+// The key wait decides a sequence after this long without a further byte.
+constexpr auto keyDeadline = 50ms;
+
+struct Pressed {
+    std::chrono::steady_clock::time_point first;  // when the first byte went
+    bool keptItsTiming;                           // no pause meant to fall within the deadline outlasted it
+};
+
+// Types the case's bytes. A busy machine may sleep past the deadline in a
+// pause meant to fall within it: the case's premise did not hold then.
+Pressed press(PtySession& session, const KeyCase& c)
 {
-    const auto pressed = std::chrono::steady_clock::now();
+    Pressed pressed{std::chrono::steady_clock::now(), true};
+    auto sent = pressed.first;  // the latest byte went no earlier
     session.type(c.typed);
     for (const auto& later : c.typedLater) {
         std::this_thread::sleep_for(c.pause);
+        const auto next = std::chrono::steady_clock::now();
         session.type(later);
+        const bool withinDeadline = std::chrono::steady_clock::now() - sent < keyDeadline;
+        pressed.keptItsTiming = pressed.keptItsTiming && (c.pause >= keyDeadline || withinDeadline);
+        sent = next;
     }
     return pressed;
 }
+
+// A case whose timing the machine did not keep is played again, a few times.
+constexpr int timingTries = 10;
 
 // The wait has ended when the terminal is back in its mode: well within half
 // a second of the key, a lone Escape too (this bounds, it does not measure).
@@ -163,14 +181,21 @@ class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
 {
     const KeyCase& c = GetParam();
-    // Standard input has ended at once: the key still comes from the terminal.
-    PtySession session(optionsFor(c.locale, "/dev/null"));
-    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
-    const auto pressed = press(session, c);
-    expectTheWaitEndedSoon(session, pressed);
-    EXPECT_EQ(ending(session.waitForExit()), std::to_string(c.exitStatus));
-    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
-    expectLeftForTheShell(session, c);
+    for (int tries = 0; tries < timingTries; ++tries) {
+        // Standard input has ended at once: the key still comes from the terminal.
+        PtySession session(optionsFor(c.locale, "/dev/null"));
+        ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+        const Pressed pressed = press(session, c);
+        if (!pressed.keptItsTiming) {
+            continue;
+        }
+        expectTheWaitEndedSoon(session, pressed.first);
+        EXPECT_EQ(ending(session.waitForExit()), std::to_string(c.exitStatus));
+        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+        expectLeftForTheShell(session, c);
+        return;
+    }
+    FAIL() << "the machine slept past the key's deadline in every try";
 }
 
 // The same as the job of a shell with job control, in a process group of
@@ -178,14 +203,21 @@ TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
 TEST_P(KeyCodes, AsAJobEndTheWaitAndLeaveTheTerminalAsItWas)
 {
     const KeyCase& c = GetParam();
-    JobSession job({"--stdin", "/dev/null"}, optionsFor(c.locale));
-    ASSERT_EQ(job.nextReport(), "started");
-    ASSERT_TRUE(job.session().waitForRawMode()) << job.session().screen();
-    const auto pressed = press(job.session(), c);
-    expectTheWaitEndedSoon(job.session(), pressed);
-    EXPECT_EQ(job.nextReport(), "exited " + std::to_string(c.exitStatus));
-    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
-    expectLeftForTheShell(job.session(), c);
+    for (int tries = 0; tries < timingTries; ++tries) {
+        JobSession job({"--stdin", "/dev/null"}, optionsFor(c.locale));
+        ASSERT_EQ(job.nextReport(), "started");
+        ASSERT_TRUE(job.session().waitForRawMode()) << job.session().screen();
+        const Pressed pressed = press(job.session(), c);
+        if (!pressed.keptItsTiming) {
+            continue;
+        }
+        expectTheWaitEndedSoon(job.session(), pressed.first);
+        EXPECT_EQ(job.nextReport(), "exited " + std::to_string(c.exitStatus));
+        EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+        expectLeftForTheShell(job.session(), c);
+        return;
+    }
+    FAIL() << "the machine slept past the key's deadline in every try";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, KeyCodes, ::testing::ValuesIn(keyCases),
@@ -302,7 +334,8 @@ TEST(Terminal, ASignalTheParentIgnoresStaysIgnored)
     PtySession session(options);
     ASSERT_TRUE(session.waitForRawMode());
     kill(session.pid(), SIGHUP);
-    usleep(50000);  // time to be delivered: it must not end the wait
+    // Taken before the key comes: it must not end the wait.
+    ASSERT_TRUE(waitUntilSignalTaken(session.pid(), SIGHUP));
     session.type("k");
     EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
@@ -313,7 +346,7 @@ TEST(Terminal, AFatalSignalWhileStoppedLeavesNothingTyped)
     PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode());
     kill(session.pid(), SIGSTOP);
-    usleep(20000);
+    ASSERT_TRUE(waitUntilStopped(session.pid()));
     session.type("abc");
     // `kill PID` of a stopped program: SIGTERM, then SIGCONT.
     kill(session.pid(), SIGTERM);
@@ -327,10 +360,12 @@ TEST(Terminal, StoppedAndContinuedTheWaitGoesOn)
 {
     PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode());
+    const Waiting waiting = waitingOf(session.pid());
     kill(session.pid(), SIGSTOP);
-    usleep(20000);
+    ASSERT_TRUE(waitUntilStopped(session.pid()));
     kill(session.pid(), SIGCONT);
-    usleep(20000);
+    // The key comes once it waits again.
+    ASSERT_TRUE(waitUntilWaitingAgain(session.pid(), waiting));
     session.type("\x1b");
     EXPECT_EQ(ending(session.waitForExit()), "27");
 }

@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "cp866_text.h"
+#include "gconv_modules.h"
 #include "job_session.h"
 #include "pty_session.h"
 #include "sample_run.h"
@@ -67,6 +68,13 @@ TEST(Terminal, AllNumbersOnOneLineAnswerEveryPrompt)
 }
 
 using namespace std::chrono_literals;
+
+// GB18030 is the one character set of these cases that the program
+// converts through the C library's iconv.
+bool needsGconvModules(const std::string& codeset)
+{
+    return codeset.find("GB18030") != std::string::npos;
+}
 
 struct KeyCase {
     const char* name;
@@ -163,6 +171,9 @@ class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
 {
     const KeyCase& c = GetParam();
+    if (withoutGconvModules && needsGconvModules(c.locale)) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     // Standard input has ended at once: the key still comes from the terminal.
     PtySession session(optionsFor(c.locale, "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode()) << session.screen();
@@ -178,6 +189,9 @@ TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
 TEST_P(KeyCodes, AsAJobEndTheWaitAndLeaveTheTerminalAsItWas)
 {
     const KeyCase& c = GetParam();
+    if (withoutGconvModules && needsGconvModules(c.locale)) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     JobSession job({"--stdin", "/dev/null"}, optionsFor(c.locale));
     ASSERT_EQ(job.nextReport(), "started");
     ASSERT_TRUE(job.session().waitForRawMode()) << job.session().screen();
@@ -402,6 +416,9 @@ class Locales : public ::testing::TestWithParam<LocaleCase> {};
 TEST_P(Locales, TheTextsArriveInTheLocalesCharacterSet)
 {
     const LocaleCase& c = GetParam();
+    if (withoutGconvModules && needsGconvModules(c.codeset)) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     auto environment = c.environment;
     sanitizerOptionsInto(environment);
     const ChildRun run = runDetached(environment, std::string(sampleInput));

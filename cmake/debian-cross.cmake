@@ -9,9 +9,7 @@ set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${SPHERE_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${SPHERE_TRIPLET}-g++)
-include(${CMAKE_CURRENT_LIST_DIR}/compiler_present.cmake)
-sphere_require_compiler(${CMAKE_CXX_COMPILER}
-    "tools/install_packages.sh cross installs it (Debian: g++-${SPHERE_TRIPLET})")
+set(SPHERE_COMPILER_INSTALLER "tools/install_packages.sh cross installs it (Debian: g++-${SPHERE_TRIPLET})")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${SPHERE_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -28,6 +28,8 @@ configureTwice() {
         fail "configured without $name"
     fi
     tr -s ' \n' ' ' <"$work/log" | grep -qF "$expected" || fail "without $name: $(cat "$work/log")"
+    # Nothing else goes wrong that would send the reader after another tool.
+    [ "$(grep -c 'CMake Error' "$work/log")" = 1 ] || fail "without $name, more errors: $(cat "$work/log")"
     ln -s "$(command -v g++)" "$work/bin/$name"
     ln -sf "$(command -v gcc)" "$work/bin/${name%g++}gcc"
     PATH="$work/bin:$PATH" cmake -S "$source" -B "$build" -G "$generator" -DBUILD_TESTING=OFF "$@" >"$work/log" 2>&1 ||

@@ -12,7 +12,9 @@
 # bench adds to build what bench/run.sh needs, and cross what the cross
 # builds of every architecture need (their presets) with their tests.
 # apt-get update and install run only when a package is missing; as a user,
-# through sudo. Without apt-get it names the packages and fails.
+# through sudo. Without apt-get it names the packages and fails. While
+# another apt or dpkg holds its lock (automatic updates at boot, another
+# install), it waits for it, up to SPHERE_APT_LOCK_WAIT seconds (600).
 set -euo pipefail
 
 # g++ and CMake with Ninja; libedit's header for editing the answers (the
@@ -90,6 +92,44 @@ if ((EUID != 0)); then
     asRoot=(sudo)
 fi
 updated=no
+lockWait=${SPHERE_APT_LOCK_WAIT:-600}
+# Options for every apt-get install: the pins, below, when there are any.
+aptOptions=(-o "DPkg::Lock::Timeout=$lockWait")
+
+needsApt() {
+    if ! command -v apt-get >/dev/null; then
+        fail "no apt-get here; install these Debian packages (or your system's own): $*"
+    fi
+    if ((${#asRoot[@]} > 0)) && ! command -v sudo >/dev/null; then
+        fail "installing $* needs root: run this as root, or install sudo"
+    fi
+}
+
+# apt-get update, once. apt waits for dpkg's lock when told to, but not for
+# the lock of its package lists: that one is waited for here.
+update() {
+    if [[ $updated == yes ]]; then
+        return
+    fi
+    local deadline=$((SECONDS + lockWait)) errors status
+    errors=$(mktemp)
+    while true; do
+        status=0
+        "${asRoot[@]}" apt-get update 2>"$errors" || status=$?
+        cat "$errors" >&2
+        if ((status == 0)); then
+            break
+        fi
+        if ! grep -q 'Could not get lock' "$errors" || ((SECONDS >= deadline)); then
+            rm -f "$errors"
+            fail "apt-get update failed (status $status)"
+        fi
+        echo "install_packages: another apt holds the lock of the package lists; waiting" >&2
+        sleep 5
+    done
+    rm -f "$errors"
+    updated=yes
+}
 
 # Installs those of the named packages that are not installed yet.
 installMissing() {
@@ -102,25 +142,14 @@ installMissing() {
     if ((${#missing[@]} == 0)); then
         return
     fi
-    if ! command -v apt-get >/dev/null; then
-        fail "no apt-get here; install these Debian packages (or your system's own): ${missing[*]}"
-    fi
-    if ((${#asRoot[@]} > 0)) && ! command -v sudo >/dev/null; then
-        fail "installing ${missing[*]} needs root: run this as root, or install sudo"
-    fi
+    needsApt "${missing[@]}"
     echo "install_packages: installing ${missing[*]}"
-    if [[ $updated == no ]]; then
-        "${asRoot[@]}" apt-get update
-        updated=yes
-    fi
-    "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    update
+    "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+        "${aptOptions[@]}" "${missing[@]}"
 }
 
-installMissing "${wanted[@]}"
-
-# The libraries of other architectures: dpkg must know the architecture
-# first (and apt then read its package lists), and a library installed for
-# this machine too is asked for in the same version.
+# The libraries of other architectures.
 foreign=()
 for architecture in "${architectures[@]}"; do
     for library in "${crossLibraries[@]}"; do
@@ -129,7 +158,74 @@ for architecture in "${architectures[@]}"; do
         fi
     done
 done
-if ((${#foreign[@]} > 0)); then
+
+# The versions apt offers of PACKAGE:ARCHITECTURE, one a line.
+versionsOf() {
+    apt-cache madison "$1" | awk -F' [|] ' '{ print $2 }'
+}
+
+# The version of LIBRARY to install for every architecture of the purpose and
+# for this machine: a Multi-Arch: same library is one version on all of
+# them. The version installed here, if every other architecture has it;
+# else the newest that all of them have (an update from a suite that leaves
+# out an architecture, as bookworm-security does s390x, has none).
+commonVersion() {
+    local library=$1 installed=() candidates version architecture
+    if isInstalled "$library:$native"; then
+        installed=("$(dpkg-query --show --showformat='${Version}' "$library:$native")")
+    fi
+    candidates=$(versionsOf "$library:$native")
+    for architecture in "${architectures[@]}"; do
+        candidates=$(grep -Fx -f <(versionsOf "$library:$architecture") <<<"$candidates" || true)
+    done
+    if ((${#installed[@]} > 0)) && grep -Fxq "${installed[0]}" <<<"$candidates"; then
+        echo "${installed[0]}"
+        return
+    fi
+    local newest=
+    for version in $candidates; do
+        if [[ -z $newest ]] || dpkg --compare-versions "$version" gt "$newest"; then
+            newest=$version
+        fi
+    done
+    if [[ -z $newest ]]; then
+        local offered=()
+        for architecture in "$native" "${architectures[@]}"; do
+            offered+=("$architecture: $(versionsOf "$library:$architecture" | tr '\n' ' ')")
+        done
+        fail "no version of $library is offered for every architecture, so the cross libraries cannot be installed beside this machine's (${offered[*]})"
+    fi
+    echo "$newest"
+}
+
+# The source package a binary package is built from. Its record is read to
+# the end: a reader that stopped early would end apt-cache by SIGPIPE.
+sourceOf() {
+    apt-cache show --no-all-versions "$1" |
+        awk -v name="${1%:*}" '/^Source:/ && !source { source = $2 } END { print source ? source : name }'
+}
+
+# Whether any of the named packages is not installed yet.
+anyMissing() {
+    local package
+    for package in "$@"; do
+        if ! isInstalled "$package"; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Every package built from the same source as a cross library, of every
+# architecture, is pinned to the version they all share for the installs
+# that follow: installing g++ would otherwise bring this machine's C library
+# to a version the others lack. A package installed here at another
+# version is brought to that one first.
+pinCrossLibraries() {
+    local architecture known library version source moved=() pinnedSources=() package packageSource packageVersion
+    # dpkg must know the architecture first, and apt then read its package
+    # lists.
+    needsApt "${foreign[@]}"
     known=$(dpkg --print-foreign-architectures)
     for architecture in "${architectures[@]}"; do
         if ! grep -qx "$architecture" <<<"$known"; then
@@ -137,18 +233,39 @@ if ((${#foreign[@]} > 0)); then
             updated=no
         fi
     done
-    # This machine's own, by its architecture: once dpkg knows others, a
-    # name alone means the package of every architecture.
+    update
     native=$(dpkg --print-architecture)
-    versioned=()
-    for package in "${foreign[@]}"; do
-        if isInstalled "${package%:*}:$native"; then
-            package+="=$(dpkg-query --show --showformat='${Version}' "${package%:*}:$native")"
+    pins=$(mktemp)
+    trap 'rm -f "$pins"' EXIT
+    for library in "${crossLibraries[@]}"; do
+        version=$(commonVersion "$library")
+        source=$(sourceOf "$library:$native")
+        if [[ " ${pinnedSources[*]} " == *" $source "* ]]; then
+            continue
         fi
-        versioned+=("$package")
+        pinnedSources+=("$source")
+        printf 'Package: src:%s:any\nPin: version %s\nPin-Priority: 1001\n\n' "$source" "$version" >>"$pins"
+        while read -r package packageSource packageVersion; do
+            if [[ $packageSource == "$source" && $packageVersion != "$version" ]]; then
+                echo "install_packages: $package goes from $packageVersion to $version, which every architecture has"
+                moved+=("$package")
+            fi
+        done < <(dpkg-query --show --showformat='${db:Status-Status} ${binary:Package} ${source:Package} ${Version}\n' |
+            sed -n 's/^installed //p')
     done
-    installMissing "${versioned[@]}"
+    chmod a+r "$pins"
+    aptOptions+=(-o "Dir::Etc::Preferences=$pins" --allow-downgrades)
+    if ((${#moved[@]} > 0)); then
+        "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+            "${aptOptions[@]}" "${moved[@]}"
+    fi
+}
+
+if ((${#foreign[@]} > 0)) || { ((${#architectures[@]} > 0)) && anyMissing "${wanted[@]}"; }; then
+    pinCrossLibraries
 fi
+
+installMissing "${wanted[@]}" "${foreign[@]}"
 if [[ $purpose == ci ]]; then
     clangVersion=$(clang -dumpversion)
     installMissing "libclang-rt-${clangVersion%%.*}-dev"

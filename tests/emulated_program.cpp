@@ -15,9 +15,9 @@
 int main(int argc, char* argv[])
 {
     std::vector<std::string> arguments{SPHERE_EMULATOR};
-    if (const std::string ldPrefix = SPHERE_EMULATOR_LD_PREFIX; !ldPrefix.empty()) {
-        arguments.insert(arguments.end(), {"-L", ldPrefix});
-    }
+#ifdef SPHERE_EMULATOR_LD_PREFIX
+    arguments.insert(arguments.end(), {"-L", SPHERE_EMULATOR_LD_PREFIX});
+#endif
     arguments.emplace_back(SPHERE_TARGET_PROGRAM);
     const std::span given(argv, static_cast<std::size_t>(argc));
     arguments.insert(arguments.end(), given.begin() + 1, given.end());

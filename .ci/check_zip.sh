@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/windows-package}
 tests=${2:-build/windows/tests}
-driver=$tests/host/wine_tests
+driver=$tests/windows/host/wine_tests
+probe=$tests/windows/console_mode_probe.exe
 fail() {
     echo "check_zip: $*" >&2
     exit 1
@@ -20,14 +21,14 @@ zip=$build/sphere-$version-win64.zip
 top=sphere-$version-win64
 [ -f "$zip" ] || fail "$zip is not built: run cmake --workflow --preset windows-package first"
 [ -x "$driver" ] || fail "$driver is not built: run cmake --workflow --preset windows first"
-[ -f "$tests/console_mode_probe.exe" ] || fail "$tests/console_mode_probe.exe is not built: run cmake --workflow --preset windows first"
+[ -f "$probe" ] || fail "$probe is not built: run cmake --workflow --preset windows first"
 
 work=$(mktemp -d)
 wine=$(command -v wine64 || command -v wine)
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 cleanup() {
     if [ -d "$WINEPREFIX" ]; then
-        tests/wine_prefix.sh "$wine" stop
+        tests/windows/wine_prefix.sh "$wine" stop
     fi
     rm -rf "$work"
 }
@@ -89,7 +90,7 @@ fixed=bd04effe00000100$(word "$minor")$(word "$major")$(word 0)$(word "$patch")
 od -An -tx1 -v "$work/version.res" | tr -d ' \n' | grep -q "$fixed" || fail "the fixed version is not $major.$minor.$patch.0"
 
 # The Russian locales the tests give Wine, where the driver looks for them.
-tests/make_locales.sh "$tests/locales"
-tests/wine_prefix.sh "$wine" start
-SPHERE_EXE=$exe PROBE_EXE=$tests/console_mode_probe.exe WINE=$wine "$driver"
+tests/locales/make_locales.sh "$tests/locales/generated"
+tests/windows/wine_prefix.sh "$wine" start
+SPHERE_EXE=$exe PROBE_EXE=$probe WINE=$wine "$driver"
 echo "check_zip: $zip is good"

@@ -32,7 +32,9 @@ std::array<bool, NSIG> caught{};
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Every signal whose default action ends the process, the faults included.
-// SIGKILL cannot be caught; the real-time ones come from the C library.
+// SIGKILL cannot be caught; the real-time ones come from the C library,
+// which keeps 32 and 33, below SIGRTMIN, for its threads: it refuses them to
+// sigaction and drops them from every mask.
 constexpr std::array endingSignals = {
     SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
     SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,

@@ -227,22 +227,29 @@ public:
     }
 
     // The program waits in a read of standard input (Linux: its current
-    // system call is read on descriptor 0, or pselect6 on descriptor 0
-    // alone, the wait of a reader that lets signals in while it waits).
-    // `pid`: another process on the terminal than the one started, if given.
+    // system call is read on descriptor 0, pselect6 on descriptor 0 alone,
+    // the wait of a reader that lets signals in while it waits, or poll of
+    // one descriptor without end, the wait of a reader that a read left with
+    // nothing; the editor and the key wait poll only with a deadline or a
+    // signal mask of their own). `pid`: another process on the terminal than
+    // the one started, if given.
     [[nodiscard]] bool waitForRead(pid_t pid = 0, std::chrono::milliseconds limit = std::chrono::seconds(10)) const
     {
         const std::string path = "/proc/" + std::to_string(pid != 0 ? pid : child_) + "/syscall";
         return pollUntil(
             [&] {
                 std::ifstream file(path);
-                std::string number;
-                std::string descriptor;
-                if (!(file >> number >> descriptor)) {
+                std::array<std::string, 5> call;
+                for (std::string& field : call) {
+                    file >> field;
+                }
+                if (!file) {
                     return false;
                 }
-                return (number == std::to_string(SYS_read) && descriptor == "0x0") ||
-                       (number == std::to_string(SYS_pselect6) && descriptor == "0x1");
+                const auto& [number, first, second, third, fourth] = call;
+                return (number == std::to_string(SYS_read) && first == "0x0") ||
+                       (number == std::to_string(SYS_pselect6) && first == "0x1") ||
+                       (isEndlessPoll(number, third, fourth) && second == "0x1");
             },
             limit);
     }
@@ -299,6 +306,18 @@ public:
     [[nodiscard]] const std::string& screen() const { return screen_; }
 
 private:
+    // poll(..., -1), or ppoll(..., NULL, NULL) as the C library makes poll
+    // of it where the kernel has no poll.
+    static bool isEndlessPoll(const std::string& number, const std::string& third, const std::string& fourth)
+    {
+#ifdef SYS_poll
+        if (number == std::to_string(SYS_poll)) {
+            return third == "0xffffffff" || third == "0xffffffffffffffff";
+        }
+#endif
+        return number == std::to_string(SYS_ppoll) && third == "0x0" && fourth == "0x0";
+    }
+
     bool readSome(std::chrono::steady_clock::time_point deadline)
     {
         const auto left =

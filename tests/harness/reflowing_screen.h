@@ -16,9 +16,21 @@
 
 #include "rendered_screen.h"
 
+// How a reflowing terminal answers the question for the cursor's place.
+enum class CursorReports {
+    asShown,
+    // Kitty 0.26: one column to the right of the cursor after a reflow, until
+    // the cursor next moves, unless the cursor is at its line's end.
+    offByOneAfterReflow,
+};
+
 class ReflowingScreen {
 public:
-    ReflowingScreen(int rows, int cols) : height_(rows), width_(cols) { rows_.resize(static_cast<std::size_t>(rows)); }
+    ReflowingScreen(int rows, int cols, CursorReports reports = CursorReports::asShown)
+        : height_(rows), width_(cols), reports_(reports)
+    {
+        rows_.resize(static_cast<std::size_t>(rows));
+    }
 
     void write(const std::string& bytes)
     {
@@ -51,6 +63,9 @@ public:
         return shown;
     }
 
+    // The column the terminal gives as the cursor's when asked.
+    [[nodiscard]] int reportedColumn() const { return cursorColumn_ + (reportedAhead_ ? 1 : 0); }
+
 private:
     struct Row {
         std::vector<std::string> cells;  // "" for a blank cell
@@ -80,7 +95,10 @@ private:
         if (byte == 0x1b) {
             flushCharacter();
             stage_ = Stage::escape;
-        } else if (byte == '\r') {
+            return;
+        }
+        reportedAhead_ = false;  // the cursor moves
+        if (byte == '\r') {
             cursorColumn_ = 0;
             wrapPending_ = false;
         } else if (byte == '\n') {
@@ -200,6 +218,7 @@ private:
             return;
         }
         wrapPending_ = false;
+        reportedAhead_ = false;
     }
 
     // The lines laid out again `cols` wide, the cursor at its place in its
@@ -244,6 +263,11 @@ private:
             if (cursorAt != std::string::npos) {
                 newCursorRow = static_cast<int>(laidOut.size() - rowsOfLine + cursorAt / cols);
                 newCursorColumn = static_cast<int>(cursorAt % cols);
+                const auto shown =
+                    std::find_if(line.rbegin(), line.rend(), [](const std::string& cell) { return !cell.empty(); });
+                const auto lineEnd = static_cast<std::size_t>(line.rend() - shown);
+                reportedAhead_ = reports_ == CursorReports::offByOneAfterReflow &&
+                                 (row - first > 1 || rowsOfLine > 1) && cursorAt < lineEnd;
             }
         }
         while (static_cast<int>(laidOut.size()) > newCursorRow + 1 && laidOut.back().cells.empty() &&
@@ -265,15 +289,18 @@ private:
     int cursorRow_ = 0;  // in rows_
     int cursorColumn_ = 0;
     bool wrapPending_ = false;  // the last column written, the cursor waits on it
+    CursorReports reports_;
+    bool reportedAhead_ = false;  // the cursor's place is given one column to the right
     Stage stage_ = Stage::text;
     std::string parameters_;
     std::string character_;
 };
 
 // `output` in UTF-8 on a reflowing screen of `rows` by `cols` to begin with.
-inline Screen renderReflowing(const std::string& output, int rows, int cols, const std::vector<Resize>& resizes = {})
+inline ReflowingScreen reflowingAfter(const std::string& output, int rows, int cols, const std::vector<Resize>& resizes,
+                                      CursorReports reports = CursorReports::asShown)
 {
-    ReflowingScreen screen(rows, cols);
+    ReflowingScreen screen(rows, cols, reports);
     std::size_t done = 0;
     for (const Resize& resize : resizes) {
         screen.write(output.substr(done, resize.at - done));
@@ -281,5 +308,10 @@ inline Screen renderReflowing(const std::string& output, int rows, int cols, con
         screen.resize(resize.rows, resize.cols);
     }
     screen.write(output.substr(done));
-    return screen.screen();
+    return screen;
+}
+
+inline Screen renderReflowing(const std::string& output, int rows, int cols, const std::vector<Resize>& resizes = {})
+{
+    return reflowingAfter(output, rows, cols, resizes).screen();
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "posix/editor/line_editor.h"
+#include "posix/editor/plain_input.h"
 
 void prepareEditedInput()
 {
@@ -15,5 +16,7 @@ void prepareEditedInput()
     if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
         fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
     }
-    prepareLineEditing();
+    if (!prepareLineEditing()) {
+        preparePlainInput();
+    }
 }

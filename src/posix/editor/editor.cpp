@@ -9,6 +9,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -90,18 +91,20 @@ std::wstring wideLine(const LineInfo& line, std::size_t& cursor)
 // rows as they were drawn (xterm, urxvt, st) has the cursor where libedit
 // put it, its column cut at the new right edge; one that lays the rows a
 // line wrapped onto out again at the new width (kitty, tmux, GNU screen,
-// VTE) has it where the new width puts it. Where the two differ, the
-// terminal is asked for the cursor's column, which tells them apart; with
-// no answer, it is taken to do as it was last seen to.
+// VTE) has it where the new width puts it, and may give its column one to
+// the right (kitty 0.26, inside a line). Where the two differ, the terminal
+// is asked for the cursor's column: any other than the kept one is a
+// reflow. Where the kept column is one a reflow may give too, or no answer
+// comes, the terminal is taken to do as it was last seen to.
 std::size_t rowsBelowPrompt(Editor& self, const EditorRows& before, const EditorRows& after, std::size_t columns)
 {
     if (before.cursor == after.cursor) {
         return before.cursor;
     }
     const std::size_t keptColumn = std::min(before.column, columns - 1);
-    const std::optional<std::size_t> column = self.cursorColumn();
-    if (column) {
-        self.noteReflow(*column == after.column && *column != keptColumn);
+    const bool tells = keptColumn != after.column && keptColumn != after.column + 1;
+    if (const std::optional<std::size_t> column = tells ? self.cursorColumn() : std::nullopt) {
+        self.noteReflow(*column != keptColumn);
     }
     return self.reflows() ? after.cursor : before.cursor;
 }
@@ -376,6 +379,19 @@ std::FILE* openSilence()
 constexpr std::array<std::array<char, 3>, 8> insertAndDelete = {
     {{"IC"}, {"ic"}, {"im"}, {"ei"}, {"DC"}, {"dc"}, {"dm"}, {"ed"}}};
 
+// libedit's set-up reads the terminal's description through libtinfo, whose
+// reading takes some 104 KiB of stack at x86-64 (a limit of 112 KiB was the
+// least that ran): more than twice that is asked for, for other processors'
+// frames and builds of the libraries, and for the environment and arguments,
+// which the kernel lets take up to 128 KiB of a small limit.
+constexpr rlim_t editorStack = rlim_t{256} * 1024;
+
+bool stackHoldsEditor()
+{
+    rlimit stack{};
+    return getrlimit(RLIMIT_STACK, &stack) == 0 && (stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= editorStack);
+}
+
 }  // namespace
 
 void Editor::CloseFile::operator()(std::FILE* file) const
@@ -387,8 +403,9 @@ void Editor::CloseFile::operator()(std::FILE* file) const
 bool Editor::open()
 {
     // libedit decodes the prompt and the typing by LC_CTYPE, in the
-    // character set the texts are written in.
-    if (!loadLibedit(lib_) || !selectTerminalCharsetForCtype()) {
+    // character set the texts are written in. Where the stack cannot hold
+    // its set-up, the terminal's own line input does the reading.
+    if (!stackHoldsEditor() || !loadLibedit(lib_) || !selectTerminalCharsetForCtype()) {
         return false;
     }
     // libedit tells of a terminal type it does not know on this stream.
@@ -462,12 +479,18 @@ Editor::~Editor()
     }
 }
 
-bool Editor::editLine(std::string& line, const std::string& row, const std::string& prompt)
+bool Editor::editLine(std::string& line, const std::string& text)
 {
     int count = 0;
-    const char* text = nullptr;
-    row_ = row;
-    prompt_ = prompt;
+    const char* read = nullptr;
+    text_ = text;
+    const std::size_t width = terminalWidth();
+    fitPrompt(width);
+    // libedit draws the prompt from its first row: the cursor goes there
+    // from the last.
+    for (std::size_t row = 0; width > 0 && !promptCells_.empty() && row < (promptCells_.size() - 1) / width; ++row) {
+        lib_.set(editLine_, EL_ECHOTC, "up", nullptr);
+    }
     sigprocmask(SIG_SETMASK, nullptr, &openMask_);
     {
         const WindowSizeWatch watch;
@@ -478,19 +501,20 @@ bool Editor::editLine(std::string& line, const std::string& row, const std::stri
         EditingMode mode{STDIN_FILENO};
         mode_ = &mode;
         do {
-            text = lib_.gets(editLine_, &count);
-        } while (text == nullptr && count < 0 && errno == EINTR);
+            read = lib_.gets(editLine_, &count);
+        } while (read == nullptr && count < 0 && errno == EINTR);
         mode_ = nullptr;
         if (drawingHeld()) {
             static_cast<void>(releaseDrawing());  // the line ended otherwise than by a key
         }
     }
-    row_.clear();
+    text_.clear();
+    promptCells_.clear();
     prompt_.clear();
-    if (text == nullptr || count <= 0) {
+    if (read == nullptr || count <= 0) {
         return false;
     }
-    line.assign(text, static_cast<std::size_t>(count));
+    line.assign(read, static_cast<std::size_t>(count));
     remember(line);
     return true;
 }
@@ -544,11 +568,8 @@ bool Editor::takeTypedAhead(char& byte)
 
 void Editor::fitPrompt(std::size_t width)
 {
-    const std::size_t before = row_.size();
-    fitRow(row_, width);
-    if (row_.size() != before) {
-        prompt_ = promptFor(row_);
-    }
+    promptCells_ = promptCells(text_, width);
+    prompt_ = promptFor(promptCells_);
 }
 
 void Editor::remember(std::string line)

@@ -31,18 +31,17 @@ public:
     // False if libedit is missing or cannot work this terminal.
     bool open();
 
-    // One line, its line break included, read after `row` (the cells before
-    // the cursor, code page 866), which `prompt` draws; false at the end of
-    // input.
-    bool editLine(std::string& line, const std::string& row, const std::string& prompt);
+    // One line, its line break included, read after `text` (code page 866),
+    // what the program wrote since its last line break, which the prompt
+    // draws again; false at the end of input.
+    bool editLine(std::string& line, const std::string& text);
 
     // For libedit's callbacks, which are given only the EditLine.
     // The prompt to draw; libedit asks for it on every redraw.
     char* prompt() { return prompt_.data(); }
-    // The columns the prompt takes.
-    [[nodiscard]] std::size_t promptWidth() const { return row_.size(); }
-    // The window is now `width` columns wide: the prompt is the row the
-    // terminal has kept.
+    // The cells the prompt took as last drawn.
+    [[nodiscard]] std::size_t promptWidth() const { return promptCells_.size(); }
+    // The window is now `width` columns wide: the prompt is drawn at it.
     void fitPrompt(std::size_t width);
     // The cursor's column as the terminal tells it, where its terminal type
     // says it answers the question; the keys typed meanwhile are kept for
@@ -81,7 +80,8 @@ private:
     EditLine* editLine_ = nullptr;
     History* history_ = nullptr;
     EditingMode* mode_ = nullptr;  // while a line is read
-    std::string row_;              // the cells before the cursor as the line is read
+    std::string text_;             // the program's text the line is read after
+    std::string promptCells_;      // its cells at the width last drawn at
     std::string prompt_;           // that draws them
     TypedKeys input_;
     std::string toDecodeAgain_;

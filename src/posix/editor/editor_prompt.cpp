@@ -57,9 +57,12 @@ struct Layout {
             }
             return;
         }
+        // One that does not fit goes whole to the next row; one wider than
+        // a row takes a row of its own, as the terminal has it.
         const std::size_t cells = cellsOf(c);
-        while (!fits(cells)) {
-            put(1);
+        if (!fits(cells) && column > 0) {
+            ++row;
+            column = 0;
         }
         put(cells);
     }
@@ -67,45 +70,41 @@ struct Layout {
 
 }  // namespace
 
-std::string rowBeforeCursor(std::string_view text, std::size_t width)
+std::string promptCells(std::string_view text, std::size_t width)
 {
-    std::string row;
+    std::string cells;
+    std::size_t column = 0;    // on the row the cursor is on
     bool wrapPending = false;  // the last column is written, the cursor waits on it
     for (const char c : text) {
         if (c == '\t') {
-            std::size_t stop = (row.size() / 8 + 1) * 8;
+            std::size_t stop = (column / 8 + 1) * 8;
             if (width > 0 && stop > width - 1) {
                 stop = width - 1;  // a tab never wraps
             }
-            if (!wrapPending && stop > row.size()) {
-                row.append(stop - row.size(), ' ');
+            if (!wrapPending && stop > column) {
+                cells.append(stop - column, ' ');
+                column = stop;
             }
             continue;
         }
         if (wrapPending) {
-            row.clear();
+            column = 0;
         }
-        row += c;
-        wrapPending = width > 0 && row.size() == width;
+        cells += c;
+        ++column;
+        wrapPending = width > 0 && column == width;
     }
-    return row;
+    return cells;
 }
 
-void fitRow(std::string& row, std::size_t width)
+std::string promptFor(const std::string& cells)
 {
-    if (width > 0 && row.size() >= width) {
-        row.resize(width - 1);
-    }
-}
-
-std::string promptFor(const std::string& row)
-{
-    if (row.empty()) {
+    if (cells.empty()) {
         return {};
     }
     std::string text = {literalMark, '\r', literalMark};
     const auto& output = terminalOutputEncoding();
-    for (const char& c : row) {
+    for (const char& c : cells) {
         text += inTerminalCharset(c, output);
     }
     return text;
@@ -124,7 +123,7 @@ EditorRows editorRows(std::size_t promptWidth, std::wstring_view line, std::size
             rows.cursor = layout.row;
             rows.column = layout.column;
             // On a wide character that does not fit, the cursor is where it goes.
-            if (cellsOf(line[i]) > 1 && !layout.fits(cellsOf(line[i]))) {
+            if (cellsOf(line[i]) > 1 && layout.column > 0 && !layout.fits(cellsOf(line[i]))) {
                 ++rows.cursor;
                 rows.column = 0;
             }

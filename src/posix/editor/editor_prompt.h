@@ -6,28 +6,25 @@
 
 // The prompt libedit draws before an answer. libedit draws its prompt from
 // the start of the row, where it believes the cursor to be: a carriage
-// return first makes that so, and the prompt is the row already there,
-// drawn again in place.
+// return first makes that so, and the prompt is the program's text since
+// its last line break, already there, drawn again in place from its first
+// row and wrapped as the terminal wraps it.
 
 // Marks in a prompt the characters libedit writes as they are and does not
 // count as columns.
 inline constexpr char literalMark = '\1';
 
-// The cells of the screen row the cursor stands on after `text` (code page
-// 866) was written from the start of a row `width` columns wide (0: unknown,
-// no wrapping), the cursor's own cell excluded. Tabs are spaces here:
-// libedit's cursor arithmetic knows them only as columns.
-std::string rowBeforeCursor(std::string_view text, std::size_t width);
+// The cells `text` (code page 866) takes once written from the start of a
+// row `width` columns wide (0: unknown, no wrapping), up to the cursor's:
+// each full row, then those before the cursor on its own. Tabs are spaces
+// here, to the stop the terminal moves them to at that width: libedit's
+// cursor arithmetic knows them only as columns.
+std::string promptCells(std::string_view text, std::size_t width);
 
-// The cells before the cursor once the window is `width` columns wide
-// (0: unknown), as a terminal keeps them: the cells past the new right edge
-// are gone and the cursor stops in the last column; a wider window keeps
-// the row as it was drawn.
-void fitRow(std::string& row, std::size_t width);
-
-// The prompt that draws `row` (code page 866) again in place, in the
-// terminal's character set; empty for an empty row.
-std::string promptFor(const std::string& row);
+// The prompt that draws `cells` (code page 866) again in place from the
+// start of their first row, in the terminal's character set; empty for no
+// cells.
+std::string promptFor(const std::string& cells);
 
 // Where libedit has put the line it drew after a prompt `promptWidth`
 // columns wide, in rows below the prompt's.

@@ -10,7 +10,7 @@
 #include "posix/editor/editor.h"
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
-#include "posix/posix_call.h"
+#include "posix/editor/plain_input.h"
 #include "posix/terminal_signals.h"
 #include "posix/terminal_writer.h"
 
@@ -21,15 +21,6 @@ namespace {
 bool decodes(const std::string& text)
 {
     return std::mbstowcs(nullptr, text.c_str(), 0) != static_cast<std::size_t>(-1);
-}
-
-// Bytes as the terminal's own line input hands them over.
-bool readPlainly(std::string& line)
-{
-    line.resize(4096);
-    const ssize_t got = retryOnInterrupt([&] { return ::read(STDIN_FILENO, line.data(), line.size()); });
-    line.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return got > 0;
 }
 
 // The editor changes the terminal's mode, which only the terminal's
@@ -68,11 +59,10 @@ private:
     bool readLine()
     {
         // Taken, as the line break typed will put the cursor at the start
-        // of a row. A row cut by a narrower window is a part of this one,
-        // and decodes if this one does.
-        const std::string row = rowBeforeCursor(takeTextSinceLineBreak(), terminalWidth());
-        const std::string prompt = promptFor(row);
-        return editable() && decodes(prompt) ? editor_.editLine(line_, row, prompt) : readPlainly(line_);
+        // of a row. Its prompt at another width has the same characters.
+        const std::string text = takeTextSinceLineBreak();
+        return editable() && decodes(promptFor(promptCells(text, 0))) ? editor_.editLine(line_, text)
+                                                                      : readPlainly(line_);
     }
 
     // Opens the editor the first time it may be used: libedit changes the
@@ -107,9 +97,11 @@ bool editingMakesSense()
 
 }  // namespace
 
-void prepareLineEditing()
+bool prepareLineEditing()
 {
-    if (editingMakesSense()) {
-        static EditedInput input;
+    if (!editingMakesSense()) {
+        return false;
     }
+    static EditedInput input;
+    return true;
 }

@@ -7,13 +7,15 @@
 
 #if SPHERE_LINE_EDITOR
 
-// Puts the editor under std::cin if both ends are terminals; else does nothing.
-void prepareLineEditing();
+// Puts the editor under std::cin if both ends are terminals; else does
+// nothing. Whether it did.
+bool prepareLineEditing();
 
 #else
 
-inline void prepareLineEditing()
+inline bool prepareLineEditing()
 {
+    return false;
 }
 
 #endif

@@ -283,6 +283,32 @@ INSTANTIATE_TEST_SUITE_P(Terminal, FatalSignals,
                                                           : testNameOf(sigabbrev_np(row.param));
                          });
 
+class SignalsOfTheCLibrary : public ::testing::TestWithParam<int> {};
+
+// glibc keeps signals 32 and 33 for its threads: it refuses them to
+// sigaction and drops them from every signal mask, so no handler of the
+// program runs for them. They end it as SIGKILL does: the terminal stays in
+// the key wait's mode, which SIGKILL leaves too.
+TEST_P(SignalsOfTheCLibrary, EndItAsSigkillDoes)
+{
+    const int signalNumber = GetParam();
+    if (underQemu && signalNumber == 33) {
+        GTEST_SKIP() << "under qemu-user signal 33 goes to qemu's own C library, whose handler takes it (glibc's "
+                        "signal for changing ids in every thread): the program under qemu never sees it";
+    }
+    PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
+    ASSERT_TRUE(session.waitForRawMode());
+    const termios raw = session.mode();
+    kill(session.pid(), signalNumber);
+    EXPECT_EQ(ending(session.waitForExit()), "killed by signal " + std::to_string(signalNumber));
+    EXPECT_TRUE(sameMode(session.mode(), raw));
+    EXPECT_FALSE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, SignalsOfTheCLibrary, ::testing::Values(SIGKILL, 32, 33), [](const auto& row) {
+    return row.param == SIGKILL ? std::string("KILL") : "Signal" + std::to_string(row.param);
+});
+
 TEST(Terminal, ASignalTheParentIgnoresStaysIgnored)
 {
     ChildOptions options = optionsFor("ru_RU.UTF-8", "/dev/null");

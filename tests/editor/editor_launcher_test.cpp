@@ -1,6 +1,7 @@
 // An answer edited however the program is started and whatever bytes are
 // typed: as its own session's leader, with the user's own signal keys, with
-// few descriptors to spare, and with bytes that are no character.
+// few descriptors to spare, with a small stack, in the user's non-canonical
+// mode, and with bytes that are no character or a NUL.
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +204,182 @@ TEST_P(FewDescriptors, TheAnswersAreEditedAndTheKeyWaitStillHasTheTerminal)
 INSTANTIATE_TEST_SUITE_P(EditorLauncher, FewDescriptors,
                          testing::Values(DescriptorCase{"four", "4", 0},
                                          DescriptorCase{"four, lowered to three", "4", 3}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+struct ReaderCase {
+    const char* name;
+    const char* term;
+    bool libeditHidden;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TheUsersNonCanonicalMode : public testing::TestWithParam<ReaderCase> {};
+
+// `stty -icanon min 0 time 0`: a read hands over whatever has come, nothing
+// at all if nothing has; each answer is still waited for, and the run is as
+// typed.
+TEST_P(TheUsersNonCanonicalMode, StillWaitsForEachAnswer)
+{
+    const ReaderCase& c = GetParam();
+    std::vector<std::string> environment = environmentFor("ru_RU.UTF-8", c.term);
+    if (c.libeditHidden) {
+        environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
+    }
+    PtySession session({.arguments = {program}, .environment = environment}, [](termios& m) {
+        m.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        m.c_cc[VMIN] = 0;
+        m.c_cc[VTIME] = 0;
+    });
+    const std::string centre = utf8(u8"Введите координаты центра \t");
+    const std::string radius = utf8(u8"Введите радиус \t");
+    ASSERT_TRUE(session.waitFor(centre)) << session.screen();
+    for (const auto& [answer, next] :
+         {std::pair{"1 2 3\r", radius}, std::pair{"1\r", centre}, std::pair{"4 5 6\r", radius},
+          std::pair{"2\r", utf8(u8"Площадь поверхности =50.2655")}}) {
+        // A read that did not wait would have run the dialogue on by now.
+        EXPECT_FALSE(session.waitFor(next, 100ms)) << session.screen();
+        session.type(answer);
+        ASSERT_TRUE(session.waitFor(next)) << session.screen();
+    }
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+// The end of input is then the hang-up, SIGHUP ignored (nohup): the
+// dialogue runs on to its end without a terminal.
+TEST_P(TheUsersNonCanonicalMode, EndsAtAHangUp)
+{
+    const ReaderCase& c = GetParam();
+    std::vector<std::string> environment = environmentFor("ru_RU.UTF-8", c.term);
+    if (c.libeditHidden) {
+        environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
+    }
+    PtySession session({.arguments = {program}, .environment = environment, .ignoreHangup = true}, [](termios& m) {
+        m.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        m.c_cc[VMIN] = 0;
+        m.c_cc[VTIME] = 0;
+    });
+    ASSERT_TRUE(session.waitFor(utf8(u8"Введите координаты центра \t"))) << session.screen();
+    ASSERT_TRUE(session.waitForRead()) << session.screen();
+    session.hangUp();
+    EXPECT_EQ(ending(session.waitForExit(2s)), "255");
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorLauncher, TheUsersNonCanonicalMode,
+                         testing::Values(ReaderCase{"TERM dumb", "dumb", false},
+                                         ReaderCase{"without libedit", "xterm", true},
+                                         ReaderCase{"with the editor", "xterm", false}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+struct NulCase {
+    const char* name;
+    const char* term;
+    bool libeditHidden;
+    std::string typed;  // the first answer
+};
+
+void PrintTo(const NulCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ATypedNul : public testing::TestWithParam<NulCase> {};
+
+// Ctrl+@ (or Ctrl+Space) sends a NUL, which no number holds: the editor and
+// the terminal's own line input alike drop it (the editor even one put in
+// literally, with Ctrl+V), and the centre is 1 2 3.
+TEST_P(ATypedNul, IsDroppedByEitherReader)
+{
+    const NulCase& c = GetParam();
+    std::vector<std::string> environment = environmentFor("ru_RU.UTF-8", c.term);
+    if (c.libeditHidden) {
+        environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
+    }
+    PtySession session({.arguments = {program}, .environment = environment});
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), c.typed);
+    ASSERT_TRUE(typeEach(session, answers)) << session.screen();
+    ASSERT_TRUE(waitForKeyWait(session)) << session.screen();
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    EXPECT_NE(session.screen().find(utf8(u8"Сфера с координатами центра \t1 2 3\r\n")), std::string::npos)
+        << session.screen();
+}
+
+const std::string nulAfterOne("1\0 2 3\r", 7);
+const std::string literalNul("1\x16\0 2 3\r", 8);
+
+INSTANTIATE_TEST_SUITE_P(EditorLauncher, ATypedNul,
+                         testing::Values(NulCase{"the editor", "xterm", false, nulAfterOne},
+                                         NulCase{"without libedit", "xterm", true, nulAfterOne},
+                                         NulCase{"TERM dumb", "dumb", false, nulAfterOne},
+                                         NulCase{"the editor, put in literally", "xterm", false, literalNul}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+struct StackCase {
+    const char* name;
+    const char* limitKiB;         // ulimit -s as the program starts
+    bool libeditHidden;           // the loader does not find it
+    std::size_t environmentSize;  // bytes of one more variable, if not 0
+    bool edited;                  // the first answer read through the editor
+};
+
+void PrintTo(const StackCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ASmallStack : public testing::TestWithParam<StackCase> {};
+
+// The editor's set-up (libtinfo reading the terminal's description) needs
+// some 104 KiB of stack: under the limit the program asks for, the
+// terminal's own line input reads every answer, and the run is as typed.
+// At the limit, with the environment near as large as the kernel lets it
+// be (a quarter of the limit, but never less than 128 KiB), the editor still
+// has room.
+TEST_P(ASmallStack, LeavesTheAnswersToTheTerminalsOwnLineInput)
+{
+    const StackCase& c = GetParam();
+    if (underQemu) {
+        GTEST_SKIP() << "qemu-user gives the program a stack of its own, not bounded by the limit";
+    }
+    std::vector<std::string> environment = environmentFor("ru_RU.UTF-8");
+    if (c.libeditHidden) {
+        environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
+    }
+    if (c.environmentSize != 0) {
+        environment.push_back("FILLER=" + std::string(c.environmentSize, 'x'));
+    }
+    PtySession session({.arguments = {"/bin/sh", "-c", R"(ulimit -s "$1" && exec "$0")", program, c.limitKiB},
+                        .environment = environment});
+    ASSERT_TRUE(session.waitForRead()) << session.screen();
+    EXPECT_EQ((session.mode().c_lflag & ICANON) == 0, c.edited);
+    std::vector<std::string> answers = laterAnswers;
+    answers.insert(answers.begin(), "1 2 3\r");
+    ASSERT_TRUE(typeEach(session, answers)) << session.screen();
+    ASSERT_TRUE(waitForKeyWait(session)) << session.screen();
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+    const Screen shown = render(session.screen(), 24, 80);
+    EXPECT_EQ(shown.rows, sampleScreenRows()) << describe(shown);
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorLauncher, ASmallStack,
+                         testing::Values(StackCase{"64 KiB", "64", false, 0, false},
+                                         StackCase{"64 KiB, without libedit", "64", true, 0, false},
+                                         StackCase{"16 KiB, without libedit", "16", true, 0, false},
+                                         StackCase{"just under the limit asked for", "255", false, 0, false},
+                                         StackCase{"the limit asked for, half of it environment", "256", false,
+                                                   std::size_t{126} * 1024, true}),
                          [](const auto& row) { return testNameOf(row.param.name); });
 
 }  // namespace

@@ -25,8 +25,11 @@ function(add_terminal_suite name)
 endfunction()
 
 set(suites ${CMAKE_CURRENT_LIST_DIR})
+set(editor ${CMAKE_CURRENT_LIST_DIR}/../editor)
 add_terminal_suite(terminal_tests SOURCES ${suites}/terminal_test.cpp ${suites}/job_control_test.cpp
-    ${suites}/code_page_locales_test.cpp ${suites}/launcher_test.cpp ${suites}/key_wait_leftover_test.cpp)
+    ${suites}/launcher_test.cpp ${suites}/key_wait_leftover_test.cpp)
+# The program in the locales of the code pages it keeps as data.
+add_terminal_suite(locale_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/../locales/code_page_locales_test.cpp)
 # Long answers, against the dialogue (the portable core, built for this
 # machine) reading the same text from memory.
 add_terminal_suite(long_input_tests SOURCES ${suites}/long_input_test.cpp)
@@ -34,8 +37,8 @@ target_link_libraries(long_input_tests PRIVATE sphere_core)
 # Line editing at a terminal: the program in a pty, its screen rendered by
 # libvterm and compared with the screen of the same text typed straight.
 if(hide_libedit)
-    add_terminal_suite(line_edit_tests SOURCES ${suites}/line_edit_test.cpp ${suites}/editor_launcher_test.cpp
-        ${suites}/editor_stop_test.cpp ${suites}/editor_keys_test.cpp ${suites}/redraw_test.cpp
+    add_terminal_suite(line_edit_tests SOURCES ${editor}/line_edit_test.cpp ${editor}/editor_launcher_test.cpp
+        ${editor}/editor_stop_test.cpp ${editor}/editor_keys_test.cpp ${editor}/redraw_test.cpp
         DEFINITIONS HIDE_LIBEDIT="${hide_libedit}" HIDE_UNVERSIONED_LIBEDIT="${hide_unversioned_libedit}"
-            EDITRC_HOME="${suites}/editrc_home")
+            EDITRC_HOME="${editor}/editrc_home")
 endif()

@@ -1,6 +1,6 @@
-// The row the line editor draws again as an answer's prompt: what a
-// terminal that does not reflow shows before the cursor after the texts,
-// and after the window is resized.
+// The cells the line editor draws again as an answer's prompt: what a
+// terminal shows of the program's text at each width, and where libedit
+// then draws the line.
 
 #include "posix/editor/editor_prompt.h"
 
@@ -15,65 +15,46 @@
 
 namespace {
 
-struct RowCase {
+struct CellsCase {
     const char* name;
     std::string written;
     std::size_t width;
-    std::string row;
+    std::string cells;
 };
 
-void PrintTo(const RowCase& c, std::ostream* out)
+void PrintTo(const CellsCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class RowBeforeCursor : public testing::TestWithParam<RowCase> {};
+class PromptCells : public testing::TestWithParam<CellsCase> {};
 
-TEST_P(RowBeforeCursor, IsWhatTheTerminalShows)
+TEST_P(PromptCells, AreWhatTheTerminalShows)
 {
-    EXPECT_EQ(rowBeforeCursor(GetParam().written, GetParam().width), GetParam().row);
+    EXPECT_EQ(promptCells(GetParam().written, GetParam().width), GetParam().cells);
 }
+
+// 26 characters and a tab, as the centre prompt.
+const std::string centrePrompt = std::string(25, 'a') + " \t";
 
 INSTANTIATE_TEST_SUITE_P(
-    EditorPrompt, RowBeforeCursor,
-    testing::Values(RowCase{"plain text", "ab", 80, "ab"}, RowCase{"a tab to the next stop", "ab\tc", 80, "ab      c"},
-                    RowCase{"a tab on a stop goes on to the next", "abcdefgh\t", 80, "abcdefgh        "},
-                    RowCase{"a tab stops in the last column", "abcdefghij\t", 12, "abcdefghij "},
-                    RowCase{"text that wraps", "abcdefghij", 4, "ij"},
-                    RowCase{"the last column written: the cursor waits on it", "abcd", 4, "abcd"},
-                    RowCase{"a tab while the cursor waits moves nothing", "abcd\t", 4, "abcd"},
-                    RowCase{"the next character after a wait starts a row", "abcde", 4, "e"},
-                    RowCase{"an unknown width wraps nothing", "abcdefghij\tk", 0, "abcdefghij      k"}),
+    EditorPrompt, PromptCells,
+    testing::Values(
+        CellsCase{"plain text", "ab", 80, "ab"}, CellsCase{"a tab to the next stop", "ab\tc", 80, "ab      c"},
+        CellsCase{"a tab on a stop goes on to the next", "abcdefgh\t", 80, "abcdefgh        "},
+        CellsCase{"a tab stops in the last column", "abcdefghij\t", 12, "abcdefghij "},
+        CellsCase{"text that wraps keeps every row", "abcdefghij", 4, "abcdefghij"},
+        CellsCase{"the last column written: the cursor waits on it", "abcd", 4, "abcd"},
+        CellsCase{"a tab while the cursor waits moves nothing", "abcd\t", 4, "abcd"},
+        CellsCase{"the next character after a wait starts a row", "abcde", 4, "abcde"},
+        CellsCase{"a tab after a wrap stops on the new row", "abcde\t", 4, "abcde  "},
+        CellsCase{"the centre prompt in a window as wide", centrePrompt, 80, centrePrompt.substr(0, 26) + "      "},
+        CellsCase{"the centre prompt, its tab cut short", centrePrompt, 30, centrePrompt.substr(0, 26) + "   "},
+        CellsCase{"the centre prompt wrapped, its tab on the next row", centrePrompt, 25,
+                  centrePrompt.substr(0, 26) + "       "},
+        CellsCase{"the centre prompt one column wide", centrePrompt, 1, centrePrompt.substr(0, 26)},
+        CellsCase{"an unknown width wraps nothing", "abcdefghij\tk", 0, "abcdefghij      k"}),
     [](const auto& row) { return testNameOf(row.param.name); });
-
-struct FitCase {
-    const char* name;
-    std::string row;
-    std::size_t width;
-    std::string fitted;
-};
-
-void PrintTo(const FitCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class FitRow : public testing::TestWithParam<FitCase> {};
-
-TEST_P(FitRow, KeepsWhatTheTerminalKeeps)
-{
-    std::string row = GetParam().row;
-    fitRow(row, GetParam().width);
-    EXPECT_EQ(row, GetParam().fitted);
-}
-
-INSTANTIATE_TEST_SUITE_P(EditorPrompt, FitRow,
-                         testing::Values(FitCase{"narrower: cut before the last column", "abcdefgh", 4, "abc"},
-                                         FitCase{"exactly as wide: the cursor stops in the last column", "abcd", 4,
-                                                 "abc"},
-                                         FitCase{"wider: kept as drawn", "abcd", 80, "abcd"},
-                                         FitCase{"an unknown width: kept", "abcd", 0, "abcd"}),
-                         [](const auto& row) { return testNameOf(row.param.name); });
 
 struct RowsCase {
     const char* name;
@@ -120,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RowsCase{"a wide character that does not fit goes to the next row", 7, L"\x4e00", 1, 8, 1, 1},
                     RowsCase{"the cursor on such a character is where it goes", 7, L"\x4e00", 0, 8, 1, 1},
                     RowsCase{"a wide character that just fits fills the row", 6, L"\x4e00", 0, 8, 0, 1},
+                    RowsCase{"a wide character in a row of one column takes the row", 0, L"a\u4e00b", 3, 1, 3, 3},
+                    RowsCase{"the cursor on it stays on its row", 0, L"a\u4e00b", 1, 1, 1, 3},
                     RowsCase{"an unknown width wraps nothing", 70, std::wstring(100, L'x'), 100, 0, 0, 0}),
     [](const auto& row) { return testNameOf(row.param.name); });
 

@@ -12,13 +12,15 @@ endif()
 
 # Those terminal_suites.cmake defines. The line editing's need the target's
 # libedit: without it, a test that says so is skipped in their stead.
-set(suites terminal_tests long_input_tests)
+include(suite_labels.cmake)
+set(suites terminal_tests locale_tests long_input_tests)
 if(SPHERE_HAVE_HISTEDIT AND SPHERE_TARGET_WITHOUT_LIBEDIT)
     set(hide_libedit "")
     set(hide_unversioned_libedit "")
     add_test(NAME line_edit_tests COMMAND ${CMAKE_COMMAND} -E echo
         "line_edit_tests skipped: there is no libedit.so.2 for ${CMAKE_SYSTEM_PROCESSOR} (the cross compiler's own libraries have none)")
-    set_tests_properties(line_edit_tests PROPERTIES SKIP_REGULAR_EXPRESSION "line_edit_tests skipped: ")
+    set_tests_properties(line_edit_tests PROPERTIES LABELS ${line_edit_tests_label}
+        SKIP_REGULAR_EXPRESSION "line_edit_tests skipped: ")
 elseif(SPHERE_HAVE_HISTEDIT)
     list(APPEND suites line_edit_tests)
 endif()
@@ -26,7 +28,7 @@ include(ExternalProject)
 set(host_build ${CMAKE_CURRENT_BINARY_DIR}/host)
 list(TRANSFORM suites PREPEND ${host_build}/ OUTPUT_VARIABLE suite_programs)
 ExternalProject_Add(terminal_suites
-    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/host
+    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/../host
     BINARY_DIR ${host_build}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Debug -DSPHERE_WERROR=${SPHERE_WERROR} -DSPHERE_LOCALE_DIR=${locale_dir}
         -DSPHERE_EMULATOR=${SPHERE_QEMU} -DSPHERE_EMULATOR_LD_PREFIX=${SPHERE_QEMU_LD_PREFIX}
@@ -50,6 +52,7 @@ foreach(suite ${suites})
         add_test(NAME ${suite}_${shard} COMMAND ${host_build}/${suite})
         set_tests_properties(${suite}_${shard} PROPERTIES
             FIXTURES_REQUIRED locales
+            LABELS ${${suite}_label}
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endforeach()

@@ -1,11 +1,13 @@
 // The key wait however the program is started: as its own session's leader
 // (a terminal emulator's `-e`, tmux, `exec` from a login shell), in the
-// background, stopped and put in the background, or changed by the user
-// while it is stopped.
+// background, stopped and put in the background, changed by the user while
+// it is stopped, or with another reader of the terminal piped in.
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,53 @@ TEST(Launcher, AChangeMadeWhileStoppedIsTheModeLeft)
     session.type("x");
     EXPECT_EQ(job.nextReport(), "exited " + std::to_string('x'));
     EXPECT_TRUE(sameMode(session.mode(), changed));
+}
+
+// The children of `parent` once it has `count`, in the order started.
+std::vector<pid_t> childrenOf(pid_t parent, std::size_t count)
+{
+    const std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+    std::vector<pid_t> children;
+    static_cast<void>(pollUntil([&] {
+        std::ifstream file(path);
+        children.clear();
+        for (pid_t child = 0; file >> child;) {
+            children.push_back(child);
+        }
+        return children.size() >= count;
+    }));
+    return children;
+}
+
+// `cat | sphere`: cat reads the answers typed, by the terminal's own line
+// input, and hands them on; at the key wait it reads the terminal still, so
+// that a key typed then goes to whichever of the two reads it first. Keys
+// typed until one reaches the program end it; cat ends at its own end of
+// input, and the shell's pipeline with it.
+TEST(Launcher, CatPipedInIsASecondReaderOfTheTerminal)
+{
+    PtySession session(
+        {.arguments = {"/bin/sh", "-c", "cat | \"$0\"", program}, .environment = environmentFor("ru_RU.UTF-8")});
+    const std::vector<pid_t> pipeline = childrenOf(session.pid(), 2);
+    ASSERT_EQ(pipeline.size(), 2U);
+    const pid_t cat = pipeline[0];
+    const pid_t sphere = pipeline[1];
+    ASSERT_TRUE(session.typeWhenReading("1 2 3 1 4 5 6 2\r", cat));
+    ASSERT_TRUE(waitForKeyWait(session)) << session.screen();
+    EXPECT_TRUE(session.waitForRead(cat));
+    const auto ended = [&] {
+        return stateOf(sphere) == 'Z' || stateOf(sphere) == '?';
+    };
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            session.type("x");
+            return ended();
+        },
+        5s, 20ms));
+    EXPECT_EQ(stateOf(cat), 'S');
+    session.type("\x04");
+    EXPECT_EQ(ending(session.waitForExit()), std::to_string('x'));
+    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
 }
 
 }  // namespace

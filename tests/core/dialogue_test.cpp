@@ -89,6 +89,18 @@ const auto cases = std::to_array<Case>({
      "1e3 -2.5E-2 +7 100\n1E+2 0.5e1 -0 -1\n",
      {u8"1000", u8"-0.025", u8"7", u8"100", u8"4.18879e+06", u8"125664"},
      {u8"100", u8"5", u8"-0", u8"-1", u8"-4.18879", u8"12.5664"}},
+    // Beyond float's range a number is read as the largest float of its
+    // sign, and the reading ends; too small to be told from zero it is 0
+    // (below the normal floats, the nearest subnormal), and reading goes on.
+    {"above float's range", "1e39 2 3\n1\n4 5 6\n2\n", {u8"3.40282e+38", u8"0", u8"0", u8"0", u8"0", u8"0"}, unread},
+    {"far above, negative",
+     "-1e4000 2 3\n1\n4 5 6\n2\n",
+     {u8"-3.40282e+38", u8"0", u8"0", u8"0", u8"0", u8"0"},
+     unread},
+    {"below float's range",
+     "1e-46 -1e-50 1e-40\n1\n4 5 6\n2\n",
+     {u8"0", u8"-0", u8"9.99995e-41", u8"1", u8"4.18879", u8"12.5664"},
+     sample2},
     {"six significant digits",
      "123456.7 1234567 0.0001 0.00001\n0.1 2.50 1e-5 1e6\n",
      {u8"123457", u8"1.23457e+06", u8"0.0001", u8"1e-05", u8"4.18879e-15", u8"1.25664e-09"},

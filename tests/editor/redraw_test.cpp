@@ -1,0 +1,351 @@
+// The answer drawn again when the window is resized while it is edited, no
+// key pressed after: the screen then is the one the same text typed
+// straight in a window of the new width shows, whether the terminal keeps
+// its rows as they were drawn (libvterm, as xterm, urxvt and st do) or lays
+// them out again at the new width (a reflowing model, as kitty, tmux,
+// GNU screen and VTE do). The terminal answers the program's questions for
+// the cursor's place as the screen drawn so far says.
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "pty_session.h"
+#include "reflowing_screen.h"
+#include "rendered_screen.h"
+#include "terminal_suite.h"
+
+namespace {
+
+const std::string hideLibedit = HIDE_LIBEDIT;
+
+enum class Terminal { keepsRows, reflows, reflowsReportingAhead };
+
+Screen renderAs(Terminal terminal, const std::string& output, const std::vector<Resize>& resizes)
+{
+    return terminal == Terminal::keepsRows ? render(output, 24, 80, resizes) : renderReflowing(output, 24, 80, resizes);
+}
+
+// The terminal's answer to the question for the cursor's place, once it has
+// shown `output`.
+std::string cursorReport(Terminal terminal, const std::string& output, const std::vector<Resize>& resizes)
+{
+    const Screen at = renderAs(terminal, output, resizes);
+    int column = at.cursorColumn;
+    if (terminal == Terminal::reflowsReportingAhead) {
+        column = reflowingAfter(output, 24, 80, resizes, CursorReports::offByOneAfterReflow).reportedColumn();
+    }
+    return "\x1b[" + std::to_string(at.cursorRow + 1) + ";" + std::to_string(column + 1) + "R";
+}
+
+// Reads what the program shows until it is quiet, answering each question
+// for the cursor's place (CSI 6n) past `answered` as the terminal would,
+// `typedFirst` typed just before the first answer.
+void settle(PtySession& session, Terminal terminal, const std::vector<Resize>& resizes, std::size_t& answered,
+            std::string typedFirst = "")
+{
+    for (;;) {
+        session.collect(std::chrono::milliseconds(150));
+        const std::size_t query = session.screen().find("\x1b[6n", answered);
+        if (query == std::string::npos) {
+            return;
+        }
+        answered = query + 4;
+        session.type(std::exchange(typedFirst, "") +
+                     cursorReport(terminal, session.screen().substr(0, answered), resizes));
+    }
+}
+
+struct ResizeCase {
+    const char* name;
+    std::string edited;                  // the keys of the third answer
+    std::string straight;                // its text
+    std::vector<unsigned short> widths;  // the window is then given, one after the other
+    std::size_t back = 0;                // the cursor's characters before the end of the answer
+    std::string typedWhileAsked{};       // typed after the last resize, before the terminal answers
+    std::string typedWithResize{};       // typed at once after the last resize
+    unsigned short firstCols = 80;       // the width the third prompt is written at
+    // Whether a reflowing terminal keeps the line whole. libedit leaves a
+    // row that ends in a blank unwritten at its end and goes down by a line
+    // feed, which a reflowing terminal takes as the line's end: not mended.
+    bool drawnWhole = true;
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// 97 columns after the prompt's 32: two rows at 80 and at 100 columns, one
+// at 140.
+const std::string longAnswer = "1 2 3 44444 55555 66666 77777 88888 99999 11111 22222 33333 44444";
+// 42 columns: one row at 80, two at 50.
+const std::string shortAnswer = "1.000000000000000000000000000000000000 2 3";
+// The answer of the kitty report: 151 columns, two rows at 120 columns and
+// at 80, four at 50.
+const std::string kittyAnswer = "1.00000000000000001 2.00000000000000002 3.00000000000000003 1.00000000000000001 "
+                                "4.00000000000000004 5.00000000000000005 6.00000000000000006 2.00000000000000002";
+
+std::string left(std::size_t times)
+{
+    std::string keys;
+    for (std::size_t i = 0; i < times; ++i) {
+        keys += "\x1b[D";
+    }
+    return keys;
+}
+
+const std::vector<ResizeCase> resizeCases = {
+    {"a wrapped answer, the window made wider", longAnswer, longAnswer, {140}},
+    {"a wrapped answer, the window made a little wider", longAnswer, longAnswer, {100}},
+    {"a wrapped answer, the window made narrower", longAnswer, longAnswer, {60}},
+    {"an answer on one row, the window made narrower", shortAnswer, shortAnswer, {50}},
+    {"an answer on one row, the window made wider", shortAnswer, shortAnswer, {100}},
+    {"a wrapped answer, the cursor at its start, the window made wider",
+     longAnswer + "\x01",
+     longAnswer,
+     {140},
+     longAnswer.size()},
+    {"a wrapped answer, the window made wider, keys typed as the terminal answers",
+     longAnswer,
+     longAnswer,
+     {140},
+     0,
+     " 7"},
+    // The resize may be seen before or after the keys come: one redraw in
+    // either case.
+    {"a wrapped answer, the window made wider, keys typed with the resize",
+     longAnswer,
+     longAnswer,
+     {140},
+     0,
+     "",
+     " 7 8 9"},
+    {"an answer on one row, the window made narrower, keys typed with the resize",
+     shortAnswer,
+     shortAnswer,
+     {50},
+     0,
+     "",
+     " 1"},
+    // The cursor inside the answer, at widths below the prompt's and above.
+    {"the cursor one back, the window made narrower", kittyAnswer + left(1), kittyAnswer, {50}, 1},
+    {"the cursor five back, the window made wider", kittyAnswer + left(5), kittyAnswer, {120}, 5},
+    {"the cursor one back, narrower, then wider", kittyAnswer + left(1), kittyAnswer, {50, 120}, 1},
+    {"the cursor four back, narrower than the prompt", longAnswer + left(4), longAnswer, {25}, 4},
+    {"the cursor four back, narrower than the prompt and back",
+     longAnswer + left(4),
+     longAnswer,
+     {25, 80},
+     4,
+     "",
+     "",
+     80,
+     false},
+    {"the cursor five back, the prompt's tab cut short and back", longAnswer + left(5), longAnswer, {30, 80}, 5},
+    {"the cursor four back, at 25, 50, 80 and 120 columns",
+     longAnswer + left(4),
+     longAnswer,
+     {25, 50, 80, 120},
+     4,
+     "",
+     "",
+     80,
+     false},
+    {"the cursor in the middle, narrower and wider", longAnswer + left(40), longAnswer, {60, 33, 140}, 40},
+    {"the cursor on the first row, far narrower", longAnswer + left(60), longAnswer, {20}, 60},
+    // The window changes while the prompt is on the screen, the answer not
+    // yet begun: the prompt is drawn whole at each width.
+    {"the window made narrower, then wider again, after two keys", "7\x7f", "", {32, 80}, 0, "", "4 5 6"},
+    {"the window made far narrower after the prompt, before the first key", "", "", {20}, 0, "", "4 5 6"},
+    {"the prompt written narrower, the window then made wider", "", "", {80}, 0, "", "4 5 6", 32},
+};
+
+// A session of the program at a terminal, the window resized as it goes.
+struct ResizedSession {
+    PtySession session;
+    Terminal terminal;
+    std::vector<Resize> resizes{};
+    std::size_t answered = 0;
+
+    void resize(unsigned short cols)
+    {
+        resizes.push_back({session.screen().size(), 24, cols});
+        session.resize(24, cols);
+    }
+    void settleAfter(const std::string& typedFirst = "") { settle(session, terminal, resizes, answered, typedFirst); }
+    [[nodiscard]] Screen shown() const { return renderAs(terminal, session.screen(), resizes); }
+};
+
+// The third answer edited in the window as resized after it was begun.
+bool editThird(ResizedSession& run, const ResizeCase& c, const std::string& marked)
+{
+    if (!run.session.typeWhenReading("1\r") || !run.session.waitForRead()) {
+        return false;
+    }
+    static_cast<void>(run.session.typeWhenReading(c.edited));
+    run.settleAfter();
+    for (std::size_t i = 0; i < c.widths.size(); ++i) {
+        run.resize(c.widths[i]);
+        const bool last = i + 1 == c.widths.size();
+        run.session.type(last ? c.typedWithResize : "");
+        run.settleAfter(last ? c.typedWhileAsked : "");
+    }
+    run.session.type(marked);
+    run.settleAfter();
+    return true;
+}
+
+// The third answer typed straight in the window as resized before its
+// prompt was written.
+bool typeThirdStraight(ResizedSession& run, const ResizeCase& c, const std::string& marked)
+{
+    run.session.type("1");
+    run.session.collect();
+    for (const unsigned short cols : c.widths) {
+        run.resize(cols);
+        run.session.collect();
+    }
+    if (!run.session.typeWhenReading("\r") || !run.session.waitForRead()) {
+        return false;
+    }
+    std::string text = c.straight + c.typedWithResize + c.typedWhileAsked;
+    text.insert(text.size() - c.back, marked);
+    run.session.type(text);
+    run.settleAfter();
+    return true;
+}
+
+// The first two answers, then the third, edited or typed straight; then
+// `marked` typed.
+Screen shownAfter(Terminal terminal, const ResizeCase& c, bool withEditor, const std::string& marked = "")
+{
+    std::vector<std::string> env = environmentFor("ru_RU.UTF-8", "xterm");
+    if (!withEditor) {
+        env.push_back("LD_AUDIT=" + hideLibedit);
+    }
+    ResizedSession run{PtySession({.arguments = {program}, .environment = env}), terminal};
+    if (!run.session.typeWhenReading("1 2 3\r") || !run.session.waitForRead()) {
+        return {{}, -1, -1};
+    }
+    run.session.collect();
+    if (c.firstCols != 80) {
+        run.resize(c.firstCols);
+    }
+    const bool typed = withEditor ? editThird(run, c, marked) : typeThirdStraight(run, c, marked);
+    return typed ? run.shown() : Screen{{}, -1, -1};
+}
+
+class TheWindowResizedWhileAnAnswerIsEdited : public testing::TestWithParam<std::tuple<ResizeCase, Terminal>> {};
+
+// The cases a reflowing terminal is not yet shown right in.
+bool drawnWhole(const ResizeCase& c, Terminal terminal)
+{
+    return c.drawnWhole || terminal == Terminal::keepsRows;
+}
+
+const char* const notDrawnWhole = "a row left unwritten at its end breaks the line as a reflowing terminal holds it";
+
+TEST_P(TheWindowResizedWhileAnAnswerIsEdited, ShowsTheAnswerAtTheNewWidthAtOnce)
+{
+    const auto& [c, terminal] = GetParam();
+    if (!drawnWhole(c, terminal)) {
+        GTEST_SKIP() << notDrawnWhole;
+    }
+    const Screen edited = shownAfter(terminal, c, true);
+    const Screen straight = shownAfter(terminal, c, false);
+    EXPECT_EQ(edited.rows, straight.rows) << "edited:\n"
+                                          << describe(edited) << "typed straight:\n"
+                                          << describe(straight);
+    if (c.back == 0) {
+        EXPECT_EQ(edited.cursorRow, straight.cursorRow) << describe(edited);
+        EXPECT_EQ(edited.cursorColumn, straight.cursorColumn) << describe(edited);
+    }
+}
+
+// A key typed then goes where the cursor is shown, and the line is drawn on
+// from the rows the terminal shows.
+TEST_P(TheWindowResizedWhileAnAnswerIsEdited, TakesTheNextKeyWhereTheCursorIsShown)
+{
+    const auto& [c, terminal] = GetParam();
+    if (!drawnWhole(c, terminal)) {
+        GTEST_SKIP() << notDrawnWhole;
+    }
+    const Screen edited = shownAfter(terminal, c, true, "X\x05");
+    const Screen straight = shownAfter(terminal, c, false, "X");
+    EXPECT_EQ(describe(edited), describe(straight)) << "typed straight:\n" << describe(straight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Redraw, TheWindowResizedWhileAnAnswerIsEdited,
+                         testing::Combine(testing::ValuesIn(resizeCases),
+                                          testing::Values(Terminal::keepsRows, Terminal::reflows,
+                                                          Terminal::reflowsReportingAhead)),
+                         [](const auto& row) {
+                             const Terminal terminal = std::get<1>(row.param);
+                             const char* kind = terminal == Terminal::keepsRows ? ", rows kept"
+                                                : terminal == Terminal::reflows ? ", reflowing"
+                                                                                : ", reflowing, reported ahead";
+                             return testNameOf(std::string(std::get<0>(row.param).name) + kind);
+                         });
+
+// A window one column wide, the answer holding a character two columns
+// wide: the program goes on taking keys, and the answer is read whole once
+// the window is wide again.
+struct NarrowCase {
+    const char* name;
+    std::string wide;  // UTF-8
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TheWindowOneColumnWide : public testing::TestWithParam<NarrowCase> {};
+
+TEST_P(TheWindowOneColumnWide, TakesTheKeysOfAnAnswerWithAWideCharacter)
+{
+    PtySession session({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")});
+    ASSERT_TRUE(session.typeWhenReading("1 " + GetParam().wide));
+    session.collect();
+    session.resize(24, 1);
+    session.collect();
+    // A key typed in the one column is taken.
+    ASSERT_TRUE(session.typeWhenReading("\x01")) << "the program takes no key";
+    session.resize(24, 80);
+    session.type("\x05 2 3\r");
+    EXPECT_TRUE(session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Redraw, TheWindowOneColumnWide,
+                         testing::Values(NarrowCase{"a CJK character", utf8(u8"\u4e2d")},
+                                         NarrowCase{"a fullwidth digit", utf8(u8"\uff11")},
+                                         NarrowCase{"an emoji", utf8(u8"\U0001f600")}),
+                         [](const auto& row) { return testNameOf(row.param.name); });
+
+// The reflowing model draws what libvterm draws while the width stays, and
+// joins and splits the rows of one line when it changes.
+TEST(ReflowingScreen, DrawsAsLibvtermWhileTheWidthStays)
+{
+    const std::string output = "\r\n\t x:\r\nab\tc" + std::string(90, 'd') + "\x1b[A\x1b[3D\x1b[Kxy\r\n\x1b[2Cz\x1b[J";
+    EXPECT_EQ(describe(renderReflowing(output, 24, 80)), describe(render(output, 24, 80)));
+}
+
+TEST(ReflowingScreen, LaysALineOutAgainAtANewWidth)
+{
+    const std::string line = "p " + std::string(12, 'a');
+    const Screen wider = renderReflowing(line + "\r\nq", 5, 10, {{line.size(), 5, 20}});
+    EXPECT_EQ(wider.rows, (std::vector<std::string>{"p aaaaaaaaaaaa", "q", "", "", ""}));
+    const Screen narrower = renderReflowing(line, 5, 20, {{line.size(), 5, 6}});
+    EXPECT_EQ(narrower.rows, (std::vector<std::string>{"p aaaa", "aaaaaa", "aa", "", ""}));
+    EXPECT_EQ(narrower.cursorRow, 2);
+    EXPECT_EQ(narrower.cursorColumn, 2);
+}
+
+}  // namespace

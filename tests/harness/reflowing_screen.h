@@ -221,6 +221,31 @@ private:
         reportedAhead_ = false;
     }
 
+    // The cells of the line whose first row is `row`, its wrapped rows
+    // joined; `row` is left at the next line's first. Returns the cursor's
+    // place in the line, or npos where the cursor is on another.
+    std::size_t takeLine(std::size_t& row, std::vector<std::string>& line) const
+    {
+        std::size_t cursorAt = std::string::npos;
+        const std::size_t first = row;
+        for (;; ++row) {
+            const Row& part = rows_[row];
+            if (static_cast<int>(row) == cursorRow_) {
+                cursorAt = (row - first) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(cursorColumn_) +
+                           (wrapPending_ ? 1 : 0);
+            }
+            std::vector<std::string> cells = part.cells;
+            if (part.wrapped) {
+                cells.resize(static_cast<std::size_t>(width_));
+            }
+            line.insert(line.end(), cells.begin(), cells.end());
+            if (!part.wrapped || row + 1 == rows_.size()) {
+                ++row;
+                return cursorAt;
+            }
+        }
+    }
+
     // The lines laid out again `cols` wide, the cursor at its place in its
     // line; the rows below the cursor's that hold nothing are dropped.
     void reflow(std::size_t cols)
@@ -231,24 +256,8 @@ private:
         std::size_t row = 0;
         while (row < rows_.size()) {
             std::vector<std::string> line;
-            std::size_t cursorAt = std::string::npos;
             const std::size_t first = row;
-            for (;; ++row) {
-                const Row& part = rows_[row];
-                if (static_cast<int>(row) == cursorRow_) {
-                    cursorAt = (row - first) * static_cast<std::size_t>(width_) +
-                               static_cast<std::size_t>(cursorColumn_) + (wrapPending_ ? 1 : 0);
-                }
-                std::vector<std::string> cells = part.cells;
-                if (part.wrapped) {
-                    cells.resize(static_cast<std::size_t>(width_));
-                }
-                line.insert(line.end(), cells.begin(), cells.end());
-                if (!part.wrapped || row + 1 == rows_.size()) {
-                    ++row;
-                    break;
-                }
-            }
+            const std::size_t cursorAt = takeLine(row, line);
             const std::size_t rowsOfLine = std::max<std::size_t>(
                 1, (std::max(line.size(), cursorAt == std::string::npos ? 0 : cursorAt + 1) + cols - 1) / cols);
             for (std::size_t i = 0; i < rowsOfLine; ++i) {

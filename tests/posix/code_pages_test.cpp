@@ -15,6 +15,8 @@
 #include "core/cp866.h"
 #include "posix/code_pages.h"
 
+#include "gconv_modules.h"
+
 void PrintTo(const CodePage& page, std::ostream* out)
 {
     *out << page.codeset;
@@ -72,6 +74,9 @@ class CodePages : public ::testing::TestWithParam<CodePage> {};
 
 TEST_P(CodePages, EveryByteIsTheCharacterIconvReads)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     const CodePage& page = GetParam();
     const std::string codeset(page.codeset);
     for (int byte = 0; byte < 256; ++byte) {
@@ -87,6 +92,9 @@ TEST_P(CodePages, EveryByteIsTheCharacterIconvReads)
 
 TEST_P(CodePages, EachTextCharacterIsWrittenAsIconvWritesIt)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     const CodePage& page = GetParam();
     const std::string codeset(page.codeset);
     const OutputEncoding output = encodingIn(page);
@@ -99,6 +107,9 @@ TEST_P(CodePages, EachTextCharacterIsWrittenAsIconvWritesIt)
 
 TEST_P(CodePages, EveryByteTypedHasTheKeyCodeOfWhatIconvReads)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     const CodePage& page = GetParam();
     const std::string codeset(page.codeset);
     const ByteCodes codes = keyCodesIn(page);

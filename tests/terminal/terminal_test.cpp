@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "cp866_text.h"
+#include "gconv_modules.h"
 #include "job_session.h"
 #include "process_state.h"
 #include "pty_session.h"
@@ -68,6 +69,13 @@ TEST(Terminal, AllNumbersOnOneLineAnswerEveryPrompt)
 }
 
 using namespace std::chrono_literals;
+
+// GB18030 is the one character set of these cases that the program
+// converts through the C library's iconv.
+bool needsGconvModules(const std::string& codeset)
+{
+    return codeset.find("GB18030") != std::string::npos;
+}
 
 struct KeyCase {
     const char* name;
@@ -181,6 +189,9 @@ class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
 {
     const KeyCase& c = GetParam();
+    if (withoutGconvModules && needsGconvModules(c.locale)) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     for (int tries = 0; tries < timingTries; ++tries) {
         // Standard input has ended at once: the key still comes from the terminal.
         PtySession session(optionsFor(c.locale, "/dev/null"));
@@ -203,6 +214,9 @@ TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
 TEST_P(KeyCodes, AsAJobEndTheWaitAndLeaveTheTerminalAsItWas)
 {
     const KeyCase& c = GetParam();
+    if (withoutGconvModules && needsGconvModules(c.locale)) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     for (int tries = 0; tries < timingTries; ++tries) {
         JobSession job({"--stdin", "/dev/null"}, optionsFor(c.locale));
         ASSERT_EQ(job.nextReport(), "started");
@@ -463,6 +477,9 @@ class Locales : public ::testing::TestWithParam<LocaleCase> {};
 TEST_P(Locales, TheTextsArriveInTheLocalesCharacterSet)
 {
     const LocaleCase& c = GetParam();
+    if (withoutGconvModules && needsGconvModules(c.codeset)) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     auto environment = c.environment;
     sanitizerOptionsInto(environment);
     const ChildRun run = runDetached(environment, std::string(sampleInput));

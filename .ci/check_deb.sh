@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as its user meets it: lintian finds no error and no
 # warning; dpkg installs it; `sphere` runs from PATH and `man sphere` shows
-# the page; dpkg removes every file it brought. Needs root, for dpkg.
+# the page; dpkg removes every file it brought. Needs root, for dpkg (as a
+# user it says so and stops).
 #   .ci/check_deb.sh [BUILD_DIR [ARCHITECTURE]]   (default: build/package, this machine's)
 # A package of another architecture (a cross build's: arm64, armhf, ...) is
 # installed beside this machine's libraries through dpkg's multiarch, with
@@ -14,6 +15,7 @@ fail() {
     echo "check_deb: $*" >&2
     exit 1
 }
+((EUID == 0)) || fail "dpkg installs and removes the package, which needs root: run this as root, or with sudo"
 [ -f "$build/CMakeCache.txt" ] || fail "$build is not configured: run cmake --workflow --preset package first"
 architecture=${2:-$(dpkg --print-architecture)}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -108,6 +110,20 @@ grep -q "^sphere $version  *[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]  *SPHERE(1)\$" "$wo
 LC_ALL=C MANWIDTH=80 man --warnings --local-file /usr/share/man/man1/sphere.1.gz >"$work/page" 2>"$work/man-err"
 [ ! -s "$work/man-err" ] || fail "man in the C locale: $(cat "$work/man-err")"
 grep -q '^ *\[Enter the coordinates of the centre\]  *1 2 3$' "$work/page" || fail "the C locale's page lacks the dialogue"
+# man keeps the page as the first reader's locale formatted it
+# (/var/cache/man/cat1), and shows it, recoded, to the readers of every other:
+# whichever came first, the other still reads what the dialogue's texts mean.
+cached=/var/cache/man/cat1/sphere.1.gz
+for order in "C.UTF-8 C" "C C.UTF-8"; do
+    read -r first second <<<"$order"
+    rm -f "$cached"
+    LC_ALL=$first MANWIDTH=80 man sphere >/dev/null 2>&1
+    [ -f "$cached" ] || fail "man kept no page in $cached, so its readers in other locales go unchecked"
+    LC_ALL=$second MANWIDTH=80 man sphere >"$work/page" 2>&1
+    grep -q '^ *\[Enter the coordinates of the centre\]  *1 2 3$' "$work/page" ||
+        fail "the page formatted in $first and kept, read in $second, lacks the dialogue in English"
+done
+rm -f "$cached"
 
 dpkg -r sphere
 installed=no

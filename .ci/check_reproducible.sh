@@ -2,9 +2,10 @@
 # The same sources give the same packages: each package preset is built a
 # second time, in a folder of its own, later, in another time zone and
 # under another umask, and its packages must be the same bytes as the first
-# build's (build/package and build/windows-package, which .ci/run has made
-# already). Any difference is shown with diffoscope.
-#   .ci/check_reproducible.sh [PRESET...]   (default: package windows-package)
+# build's (build/PRESET, which .ci/run has made already). Any difference is
+# shown with diffoscope.
+#   .ci/check_reproducible.sh [PRESET...]   (default: every package preset,
+#                                            each of which .ci/run builds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail() {
@@ -14,7 +15,8 @@ fail() {
 
 presets=("$@")
 if ((${#presets[@]} == 0)); then
-    presets=(package windows-package)
+    mapfile -t presets < <(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p')
+    ((${#presets[@]} > 0)) || fail "cmake --list-presets=package names no package preset"
 fi
 different=0
 for preset in "${presets[@]}"; do

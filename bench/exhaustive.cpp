@@ -5,9 +5,6 @@
 // and the same for the chains computed in double.
 // Usage: exhaustive [threads]; the status is 0 when every radius agrees.
 
-#include "core/sphere.h"
-#include "x87_model.h"
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -20,6 +17,10 @@
 #include <limits>
 #include <thread>
 #include <vector>
+
+#include "core/sphere.h"
+
+#include "x87_model.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Key latency and peak memory of a program, measured from outside.
-//   measure latency PROGRAM KEYBYTES RUNS   median ms from the key to the exit
+//   measure latency PROGRAM FLOOR KEYBYTES RUNS
+//                                           median ms from the key to the exit, the
+//                                           program's and the floor's, runs in turn
 //   measure memory PROGRAM INPUTFILE        peak resident KiB, run without a terminal
 //   measure typed PROGRAM [ARGUMENT...]     the sample answers typed in a pseudo-terminal,
 //                                           each once the program reads; its exit status
@@ -33,25 +35,43 @@ std::vector<std::string> inherited()
     return env;
 }
 
-int latency(const std::string& program, const std::string& key, int runs)
+// Milliseconds from `key` typed, once the terminal is raw, to the program's end.
+double latencyOnce(const std::string& program, const std::string& key)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        PtySession session({.arguments = {program}, .environment = inherited(), .standardInput = "/dev/null"});
-        if (!session.waitForRawMode()) {
-            std::fprintf(stderr, "the program never waited for a key\n");
-            return 1;
-        }
-        const auto pressed = std::chrono::steady_clock::now();
-        session.type(key);
-        if (session.waitForExit() == -1) {
-            std::fprintf(stderr, "the program did not end\n");
-            return 1;
-        }
-        ms.push_back(std::chrono::duration<double, std::milli>(session.exitedAt() - pressed).count());
+    PtySession session({.arguments = {program}, .environment = inherited(), .standardInput = "/dev/null"});
+    if (!session.waitForRawMode()) {
+        std::fprintf(stderr, "%s never waited for a key\n", program.c_str());
+        return -1;
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%.2f\n", ms[ms.size() / 2]);
+    const auto pressed = std::chrono::steady_clock::now();
+    session.type(key);
+    if (session.waitForExit() == -1) {
+        std::fprintf(stderr, "%s did not end\n", program.c_str());
+        return -1;
+    }
+    return std::chrono::duration<double, std::milli>(session.exitedAt() - pressed).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The program's median and the floor's, from runs taken in turn, so that
+// both meet the same load.
+int latency(const std::string& program, const std::string& floor, const std::string& key, int runs)
+{
+    std::vector<double> programMs;
+    std::vector<double> floorMs;
+    for (int i = 0; i < runs; ++i) {
+        programMs.push_back(latencyOnce(program, key));
+        floorMs.push_back(latencyOnce(floor, key));
+        if (programMs.back() < 0 || floorMs.back() < 0) {
+            return 1;
+        }
+    }
+    std::printf("%.2f %.2f\n", median(programMs), median(floorMs));
     return 0;
 }
 
@@ -155,8 +175,8 @@ int memory(const std::string& program, const std::string& input)
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "latency") == 0) {
-        return latency(argv[2], argv[3], std::atoi(argv[4]));
+    if (argc == 6 && std::strcmp(argv[1], "latency") == 0) {
+        return latency(argv[2], argv[3], argv[4], std::atoi(argv[5]));
     }
     if (argc == 4 && std::strcmp(argv[1], "memory") == 0) {
         return memory(argv[2], argv[3]);
@@ -168,8 +188,9 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "typed") == 0) {
         return typed(std::vector<std::string>(argv + 2, argv + argc));
     }
-    std::fprintf(stderr,
-                 "usage: measure latency PROGRAM KEY RUNS | measure memory PROGRAM INPUT | measure typed PROGRAM... | "
-                 "measure storm|paced KEYS resize|still PROGRAM...\n");
+    std::fprintf(
+        stderr,
+        "usage: measure latency PROGRAM FLOOR KEY RUNS | measure memory PROGRAM INPUT | measure typed PROGRAM... | "
+        "measure storm|paced KEYS resize|still PROGRAM...\n");
     return 2;
 }

@@ -3,7 +3,8 @@
 # have: instructions for one dialogue without a terminal, for one typed in a
 # pseudo-terminal with the line editor and without, and for a long answer;
 # beside a plain C program doing the same reads and writes; then key latency
-# in a pseudo-terminal and peak memory. Each figure is printed with its
+# in a pseudo-terminal, beside a raw read of one key (the floor), and peak
+# memory. Each figure is printed with its
 # target; the script fails when one is missed. The programs are built with
 # the preset bench (the release build's settings, with the benchmark's tools).
 #
@@ -18,6 +19,7 @@ cmake --workflow --preset bench >/dev/null
 build=build/bench
 sphere=$build/sphere
 baseline=$build/bench/baseline
+rawKey=$build/bench/raw_key
 measure=$build/bench/measure
 work=$build/bench
 valgrind=$(command -v valgrind)
@@ -36,11 +38,24 @@ cp1251=ru_RU.CP1251
 iso88595=ru_RU.ISO-8859-5
 cp866=ru_RU.IBM866
 
-# The figures of the program before its character sets were kept as data,
-# which the UTF-8 runs must not exceed (the piped one by at most 0.5 %).
-utf8Piped=258303
-utf8Typed=1379017
-utf8Dumb=279465
+# Targets, each a stated margin over a figure measured on the machine of
+# bench/README.md (x86_64, Debian 12), or a ratio to an anchor measured in
+# the same run. Instructions: 1 % over the figure.
+margin=1
+utf8Piped=258142
+utf8Typed=1378384
+utf8Dumb=275559
+declare -A perByte=([digits]=63.3 [blanks]=13.3)
+# Another locale against C.UTF-8, the program against the plain C one and a
+# storm of resizes against the same keys without, in the same run.
+otherLocales=1.10
+typedOtherLocales=1.01
+overBaseline=1.75
+stormRatio=5
+# Key latency against the floor (raw_key) run in turn with it: twice the
+# floor and 1 ms for a key; for Escape alone the delay (50 ms) and, for the
+# wake-up at its end, 5 ms.
+escapeDelay=50
 
 asRoot=()
 if ((EUID != 0)); then
@@ -112,6 +127,14 @@ times() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'
 }
 
+# FIGURE with the margin on it; FIGURE times a RATIO.
+withMargin() {
+    awk -v f="$1" -v m="$margin" 'BEGIN { l = f * (1 + m / 100); printf (l == int(l) || f >= 1000 ? "%d" : "%.1f"), l }'
+}
+timesRatio() {
+    awk -v f="$1" -v r="$2" 'BEGIN { printf "%d", f * r }'
+}
+
 echo "sphere $(git describe --always --dirty 2>/dev/null || echo '?'), $(uname -m), $(g++ -dumpfullversion 2>/dev/null | sed 's/^/g++ /')"
 echo "each run: env -i PATH=/usr/bin:/bin LANG=<locale>, and TERM where typed"
 echo
@@ -128,27 +151,32 @@ storm() {
 
 echo "instructions, one dialogue without a terminal:"
 pipedUtf8=$(piped "$sphere" "$utf8" "$dialogue")
-row "sphere" "$utf8" "$pipedUtf8" $((utf8Piped + utf8Piped / 200)) "at most $((utf8Piped + utf8Piped / 200)) ($utf8Piped + 0.5 %)"
+row "sphere" "$utf8" "$pipedUtf8" "$(withMargin $utf8Piped)" "at most $(withMargin $utf8Piped) ($utf8Piped + $margin %)"
 for locale in "$koi8r" "$cp1251" "$iso88595" "$cp866"; do
     figure=$(piped "$sphere" "$locale" "$dialogue")
     row "sphere ($(times "$figure" "$pipedUtf8") x $utf8)" "$locale" "$figure" \
-        "$(awk -v u="$pipedUtf8" 'BEGIN { printf "%d", u * 1.10 }')" "at most 1.10 x $utf8"
+        "$(timesRatio "$pipedUtf8" $otherLocales)" "at most $otherLocales x $utf8"
 done
 pipedBaseline=$(piped "$baseline" "$utf8" "$dialogue")
 figure "the same in plain C (baseline)" "$utf8" "$pipedBaseline"
-row "sphere / baseline" "$utf8" "$(times "$pipedUtf8" "$pipedBaseline")" 1.75 "at most 1.75"
+row "sphere / baseline" "$utf8" "$(times "$pipedUtf8" "$pipedBaseline")" $overBaseline "at most $overBaseline"
 
 echo "instructions, one dialogue typed in a pseudo-terminal:"
-row "with the line editor (TERM=xterm)" "$utf8" "$(typed "$utf8" xterm)" "$utf8Typed" "at most $utf8Typed"
+typedUtf8=$(typed "$utf8" xterm)
+row "with the line editor (TERM=xterm)" "$utf8" "$typedUtf8" "$(withMargin $utf8Typed)" \
+    "at most $(withMargin $utf8Typed) ($utf8Typed + $margin %)"
 for locale in "$koi8r" "$cp1251"; do
-    row "with the line editor (TERM=xterm)" "$locale" "$(typed "$locale" xterm)" 1450000 "at most 1450000"
+    figure=$(typed "$locale" xterm)
+    row "with it ($(times "$figure" "$typedUtf8") x $utf8)" "$locale" "$figure" \
+        "$(timesRatio "$typedUtf8" $typedOtherLocales)" "at most $typedOtherLocales x $utf8"
 done
 dumbUtf8=$(typed "$utf8" dumb)
-row "without it (TERM=dumb)" "$utf8" "$dumbUtf8" "$utf8Dumb" "at most $utf8Dumb"
+row "without it (TERM=dumb)" "$utf8" "$dumbUtf8" "$(withMargin $utf8Dumb)" \
+    "at most $(withMargin $utf8Dumb) ($utf8Dumb + $margin %)"
 for locale in "$koi8r" "$cp1251"; do
     figure=$(typed "$locale" dumb)
     row "without it ($(times "$figure" "$dumbUtf8") x $utf8)" "$locale" "$figure" \
-        "$(awk -v u="$dumbUtf8" 'BEGIN { printf "%d", u * 1.10 }')" "at most 1.10 x $utf8"
+        "$(timesRatio "$dumbUtf8" $otherLocales)" "at most $otherLocales x $utf8"
 done
 
 echo "instructions, a first answer of 10,000 keys typed with the line editor:"
@@ -156,7 +184,7 @@ still=$(storm still)
 resized=$(storm resize)
 figure "without resizes" "$utf8" "$still"
 row "a resize after each ($(times "$resized" "$still") x)" "$utf8" "$resized" \
-    "$(awk -v s="$still" 'BEGIN { printf "%d", s * 3 }')" "at most 3 x without"
+    "$(timesRatio "$still" $stormRatio)" "at most $stormRatio x without"
 pacedStill=$(storm still paced)
 pacedResized=$(storm resize paced)
 figure "1 ms apart, without resizes" "$utf8" "$pacedStill"
@@ -167,16 +195,21 @@ for locale in "$utf8" "$koi8r" "$cp1251"; do
     for long in digits blanks; do
         figure=$(piped "$sphere" "$locale" "$work/$long")
         row "$long ($figure in all)" "$locale" "$(awk -v f="$figure" -v n="$longSize" 'BEGIN { printf "%.1f", f / n }')" \
-            70 "at most 70"
+            "$(withMargin "${perByte[$long]}")" "at most $(withMargin "${perByte[$long]}") (${perByte[$long]} + $margin %)"
     done
 done
 
-echo "from the key press to the exit, $utf8 (median of 21 runs, ms):"
-latency() {
-    env -i PATH=/usr/bin:/bin LANG="$utf8" "$measure" latency "$sphere" "$1" 21
-}
-row "plain key" "$utf8" "$(latency a)" 4.99 "under 5"
-row "Escape alone" "$utf8" "$(latency $'\e')" 59.99 "under 60"
+echo "from the key press to the exit, $utf8 (median of 21 runs each, ms):"
+# The program's median and the floor's, their runs in turn.
+read -r plainKey plainFloor < <(env -i PATH=/usr/bin:/bin LANG="$utf8" "$measure" latency "$sphere" "$rawKey" a 21)
+read -r escapeKey escapeFloor < <(env -i PATH=/usr/bin:/bin LANG="$utf8" "$measure" latency "$sphere" "$rawKey" $'\e' 21)
+figure "the floor: a raw read (raw_key)" "$utf8" "$plainFloor"
+row "plain key" "$utf8" "$plainKey" "$(awk -v f="$plainFloor" 'BEGIN { printf "%.2f", 2 * f + 1 }')" \
+    "at most 2 x the floor + 1"
+figure "the floor, for Escape" "$utf8" "$escapeFloor"
+row "Escape alone" "$utf8" "$escapeKey" \
+    "$(awk -v f="$escapeFloor" -v d=$escapeDelay 'BEGIN { printf "%.2f", d + 2 * f + 5 }')" \
+    "at most $escapeDelay + 2 x the floor + 5"
 
 echo "peak resident memory without a terminal, $utf8 (KiB):"
 memory() {

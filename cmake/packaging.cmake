@@ -121,9 +121,12 @@ else()
     # A cross build's package is of the target's architecture, in Debian's
     # name for it (arm64, armhf, ...), which dpkg-architecture (dpkg-dev,
     # which CPack needs for the package anyway) tells when the package is made.
+    # CPack reads one project config file: this one reads the files' time too.
     if(CMAKE_CROSSCOMPILING)
+        set(source_date_epoch ${CPACK_PROJECT_CONFIG_FILE})
         set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_architecture.cmake)
-        file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "execute_process(
+        file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "include(\"${source_date_epoch}\")
+execute_process(
     COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
     COMMAND_ERROR_IS_FATAL ANY)

@@ -1,6 +1,7 @@
+#include "console.h"
+
 #include <iostream>
 
-#include "console.h"
 #include "core/dialogue.h"
 
 int main()

@@ -7,7 +7,8 @@
 #            build under Wine
 #   package  the Debian package, the Windows archive and their checks
 #   ci       the rest of .ci/run: the sanitizers, the fuzzer, the format and
-#            clang-tidy checks, the cross builds it tests and packages
+#            clang-tidy checks, the cross builds it tests and packages (every
+#            architecture's, as cross)
 # bench adds to build what bench/run.sh needs, and cross what the cross
 # builds of every architecture need (their presets) with their tests.
 # apt-get update and install run only when a package is missing; as a user,
@@ -66,11 +67,13 @@ test) wanted+=("${testPackages[@]}") ;;
 package) wanted+=("${testPackages[@]}" "${packagePackages[@]}") ;;
 ci)
     wanted+=("${testPackages[@]}" "${packagePackages[@]}" "${ciPackages[@]}" "${crossPackages[@]}")
-    architectures=(arm64 armhf s390x)
+    wanted+=("g++-${triplets[riscv64]}")
+    architectures=(arm64 armhf s390x ppc64el i386)
     ;;
 bench) wanted+=("${benchPackages[@]}") ;;
 cross)
-    # riscv64 is built only: Debian 12 has no riscv64 libraries for multiarch.
+    # riscv64 has its cross compiler's own libraries alone: Debian 12 has no
+    # riscv64 libraries for multiarch.
     wanted+=("${crossPackages[@]}" "g++-${triplets[riscv64]}")
     architectures=(arm64 armhf s390x ppc64el i386)
     ;;

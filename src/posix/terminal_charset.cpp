@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "core/cp866.h"
-#include "posix/code_pages.h"
 #include "core/utf8.h"
+#include "posix/code_pages.h"
 
 // A multi-byte set's converter: its iconv descriptor, open for the rest of
 // the run.

@@ -1,7 +1,8 @@
 // Writing the program's texts to a POSIX terminal, file or pipe.
 
-#include "console.h"
 #include "posix/terminal_writer.h"
+
+#include "console.h"
 
 #include <array>
 #include <cstddef>
@@ -9,8 +10,8 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "posix/posix_call.h"
 #include "core/standard_output.h"
+#include "posix/posix_call.h"
 #include "posix/terminal_charset.h"
 
 namespace {

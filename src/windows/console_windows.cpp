@@ -10,9 +10,9 @@
 #endif
 #include <windows.h>
 
-#include "windows/console_event.h"
 #include "core/cp866.h"
 #include "core/standard_output.h"
+#include "windows/console_event.h"
 
 namespace {
 

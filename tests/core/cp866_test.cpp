@@ -1,11 +1,12 @@
-#include "core/cp866.h"
-
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/cp866.h"
+
 #include "cp866_comparison.h"
 #include "cp866_text.h"
+#include "gconv_modules.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ std::string comparisonMessage(const std::string& actual, const std::string& expe
 
 TEST(CodePage866, AgreesWithTheCLibraryOnEveryByte)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     for (int byte = 0; byte < 256; ++byte) {
         SCOPED_TRACE(byte);
         const auto u = static_cast<unsigned char>(byte);
@@ -38,6 +42,9 @@ static_assert(greeting.view() == "\xF0\xF1 \x9F\t\xEF \xFC");
 
 TEST(CodePage866, TextsFromSourceMatchTheCLibrary)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     constexpr auto prompt = cp866::text(u8"\nВведите координаты центра \t");
     EXPECT_PRED_FORMAT2(cp866TextsEqual, std::string(prompt.view()), toCp866(u8"\nВведите координаты центра \t"));
 }
@@ -46,6 +53,9 @@ TEST(CodePage866, TextsFromSourceMatchTheCLibrary)
 // UTF-8, their tabs and carriage returns as escapes.
 TEST(CodePage866Comparison, NamesTheFirstDifferenceAndShowsBothInUtf8)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     EXPECT_TRUE(cp866TextsEqual("a", "b", toCp866(u8"Сфера\n"), toCp866(u8"Сфера\n")));
 
     const ::testing::AssertionResult differ =

@@ -1,5 +1,3 @@
-#include "core/dialogue.h"
-
 #include <array>
 #include <sstream>
 #include <string>
@@ -7,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dialogue.h"
+
 #include "cp866_comparison.h"
 #include "cp866_text.h"
+#include "gconv_modules.h"
 #include "sample_run.h"
 
 namespace {
@@ -45,6 +46,9 @@ std::string run(const std::string& input)
 
 TEST(Dialogue, WritesTheSampleRunInCodePage866)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     EXPECT_PRED_FORMAT2(cp866TextsEqual, run(std::string(sampleInput)), toCp866(sampleTranscript));
     // The first heading, byte for byte: С ф е р а are 0x91 0xE4 0xA5 0xE0 0xA0.
     EXPECT_EQ(run("").substr(0, 10), "\n\t \x91\xE4\xA5\xE0\xA0"
@@ -65,6 +69,9 @@ constexpr Report sample2{u8"4", u8"5", u8"6", u8"2", u8"33.5103", u8"50.2655"};
 // the sample run's one transcript.
 TEST(Dialogue, TheCasesTextsAreTheSampleRuns)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     EXPECT_EQ(transcript(sample1, sample2), toCp866(sampleTranscript));
 }
 
@@ -102,6 +109,9 @@ const auto cases = std::to_array<Case>({
 
 TEST(Dialogue, ReadsAndWritesNumbersAsTheStandardStreamsDo)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_PRED_FORMAT2(cp866TextsEqual, run(c.input), transcript(c.first, c.second));
@@ -166,6 +176,9 @@ private:
 
 TEST(Dialogue, FlushesAfterEveryWriteAndBeforeEveryRead)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     FlushRecorder recorder;
     ReadWatcher watcher(std::string(sampleInput), recorder);
     std::ostream out(&recorder);

@@ -1,6 +1,3 @@
-#include "core/sphere.h"
-#include "x87_model.h"
-
 #include <array>
 #include <bit>
 #include <cmath>
@@ -13,6 +10,10 @@
 #include <type_traits>
 
 #include <gtest/gtest.h>
+
+#include "core/sphere.h"
+
+#include "x87_model.h"
 
 namespace {
 

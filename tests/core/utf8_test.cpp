@@ -1,9 +1,9 @@
-#include "core/utf8.h"
-
 #include <array>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "core/utf8.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // first answer, and the screen it leaves rendered by a VT emulator.
 
 #include <array>
-#include <csignal>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <ostream>

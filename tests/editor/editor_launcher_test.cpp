@@ -46,9 +46,10 @@ TEST(EditorLauncher, AsItsOwnSessionsLeaderCtrlZLeavesTheEditorsMode)
     ASSERT_TRUE(session.typeWhenReading("1 2 "));
     const termios editing = session.mode();
     ASSERT_EQ(editing.c_lflag & ICANON, 0U);
-    const long waits = waitsOf(session.pid());
+    ASSERT_TRUE(session.waitForReadAllShown());
+    const Waiting reading = waitingOf(session.pid());
     session.type("\x1a");
-    ASSERT_TRUE(waitUntilSleepingAgain(session.pid(), waits));
+    ASSERT_TRUE(waitUntilWaitingAgain(session.pid(), reading));
     EXPECT_TRUE(sameMode(session.mode(), editing));
     std::vector<std::string> answers = laterAnswers;
     answers.insert(answers.begin(), "3\r");

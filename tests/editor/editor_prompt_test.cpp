@@ -2,14 +2,14 @@
 // terminal shows of the program's text at each width, and where libedit
 // then draws the line.
 
-#include "posix/editor/editor_prompt.h"
-
 #include <clocale>
 #include <cstddef>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "posix/editor/editor_prompt.h"
 
 #include "child_process.h"
 

@@ -120,19 +120,39 @@ TEST(EditorStop, StoppedBetweenTwoReadsFgDrawsTheLineBeforeAnyKey)
     finishSample(shell, job, "\r", session.initialMode());
 }
 
-// Ctrl+Z, then `bg`: the terminal is the shell's, and nothing is drawn on
-// it; the job stops as it reads, and `fg` draws the line.
-TEST(EditorStop, CtrlZThenBgDrawsNothingUntilFg)
+// How a stopped job is continued in the background.
+struct BackgroundContinue {
+    const char* name;
+    bool byTheShell;  // `bg`; else `kill -CONT` from another terminal, which the shell only hears of
+};
+
+void PrintTo(const BackgroundContinue& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EditorStopped : public ::testing::TestWithParam<BackgroundContinue> {};
+
+// Ctrl+Z, then continued in the background: the terminal is the shell's,
+// and nothing is drawn on it; the job stops as it reads, at once, and `fg`
+// draws the line. The shell hears of the continue and of the stop after
+// it, however close together they come.
+TEST_P(EditorStopped, ContinuedInTheBackgroundItDrawsNothingUntilFg)
 {
     JobSession shell({}, theProgram());
     ASSERT_EQ(shell.nextReport(), "started");
     PtySession& session = shell.session();
     const pid_t job = firstChildOf(session.pid());
     ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    ASSERT_TRUE(session.waitForReadAllShown(job));
     session.type("\x1a");
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
     shell.command("say [1]+  Stopped");
-    shell.command("bg");
+    if (GetParam().byTheShell) {
+        shell.command("bg");
+    } else {
+        kill(job, SIGCONT);
+    }
     EXPECT_EQ(shell.nextReport(), "continued");
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTTIN) + " kept");
     session.collect();
@@ -145,6 +165,11 @@ TEST(EditorStop, CtrlZThenBgDrawsNothingUntilFg)
     finishSample(shell, job, "3\r", session.initialMode());
 }
 
+INSTANTIATE_TEST_SUITE_P(EditorStop, EditorStopped,
+                         ::testing::Values(BackgroundContinue{"bg", true},
+                                           BackgroundContinue{"killFromElsewhere", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // `stty -echoctl` at a shell that keeps no mode of its own (dash), then
 // `fg`: the change is the user's, and is what the terminal is left with.
 TEST(EditorStop, AChangeMadeWhileStoppedIsTheModeLeft)
@@ -154,6 +179,7 @@ TEST(EditorStop, AChangeMadeWhileStoppedIsTheModeLeft)
     PtySession& session = shell.session();
     const pid_t job = firstChildOf(session.pid());
     ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    ASSERT_TRUE(session.waitForReadAllShown(job));
     session.type("\x1a");
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
     termios changed = session.mode();
@@ -189,6 +215,7 @@ TEST_P(ASignalKeyChangedWhileStopped, HoldsForTheRestOfTheAnswer)
     PtySession& session = shell.session();
     const pid_t job = firstChildOf(session.pid());
     ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    ASSERT_TRUE(session.waitForReadAllShown(job));
     session.type("\x1a");
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
     termios changed = session.mode();
@@ -312,6 +339,7 @@ TEST_P(CtrlZ, StopsWithTheModeRestoredAndFgRedrawsTheLineAndEditsOn)
     ASSERT_TRUE(session.typeWhenReading(c.before, job));
     for (int stop = 0; stop < c.stops; ++stop) {
         SCOPED_TRACE(stop);
+        ASSERT_TRUE(session.waitForReadAllShown(job));
         session.type("\x1a");
         // The shell's mode is back before the shell does anything.
         EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
@@ -336,6 +364,7 @@ TEST(LineEditor, CtrlZTheShellWritesAndFgDrawsTheHalfTypedAnswerAgain)
     PtySession& session = shell.session();
     const pid_t job = firstChildOf(session.pid());
     ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    ASSERT_TRUE(session.waitForReadAllShown(job));
     session.type("\x1a");
     EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
     shell.command("say [1]+  Stopped");

@@ -22,8 +22,8 @@
 #include "job_session.h"
 #include "process_state.h"
 #include "pty_session.h"
-#include "sample_run.h"
 #include "rendered_screen.h"
+#include "sample_run.h"
 #include "terminal_suite.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // dropped whole, wherever their sequence ends, the others as libedit binds
 // them.
 
-#include "posix/editor/typed_keys.h"
-
 #include <array>
 #include <cctype>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "posix/editor/typed_keys.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // What /proc tells of a process the tests run (Linux), for what no
-// descriptor tells of: whether a signal sent to it has been handled, whether
-// it has stopped or waits without a time limit, what it ignores, what memory
-// it has held, its children.
+// descriptor tells of: whether a signal sent to it has been taken and
+// handled, whether it has stopped, where and how it waits, what it ignores,
+// what memory it has held, its children.
 
 #include <array>
 #include <csignal>
@@ -70,6 +70,38 @@ inline char stateOf(pid_t pid)
     return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
 }
 
+// The system call the process sleeps in, as /proc/PID/syscall names it
+// (its number), or "running"; "" if it cannot be read.
+inline std::string callOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    std::string call;
+    file >> call;
+    return call;
+}
+
+// Where a process waits, to tell when it waits there again.
+struct Waiting {
+    long waits;        // how often it had given up the processor
+    std::string call;  // the system call it sleeps in
+};
+
+// Once the process sleeps: a program that has just set the terminal's mode
+// (slowly, under an emulator) may not yet have gone on to its wait.
+inline Waiting waitingOf(pid_t pid)
+{
+    static_cast<void>(pollUntil([&] { return stateOf(pid) == 'S'; }));
+    return {waitsOf(pid), callOf(pid)};
+}
+
+// The process has woken since `before` and sleeps again in the same system
+// call: a signal sent to it since has been handled, whatever it did in
+// between (setting a mode that waits for the output to drain sleeps too).
+inline bool waitUntilWaitingAgain(pid_t pid, const Waiting& before)
+{
+    return pollUntil([&] { return stateOf(pid) == 'S' && waitsOf(pid) > before.waits && callOf(pid) == before.call; });
+}
+
 // The process has stopped (state T).
 inline bool waitUntilStopped(pid_t pid)
 {
@@ -81,6 +113,33 @@ inline bool waitUntilStopped(pid_t pid)
 inline bool waitUntilSleepingAgain(pid_t pid, long waitsBefore)
 {
     return pollUntil([&] { return stateOf(pid) == 'S' && waitsOf(pid) > waitsBefore; });
+}
+
+// Whether `signalNumber` waits to be taken by the process: pending for one
+// of its threads or for the whole process (SigPnd, ShdPnd of
+// /proc/PID/status); true if that cannot be read.
+inline bool signalPending(pid_t pid, int signalNumber)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    int masksRead = 0;
+    bool pending = false;
+    while (file >> name) {
+        if (name == "SigPnd:" || name == "ShdPnd:") {
+            std::string mask;
+            file >> mask;
+            pending = pending || ((std::stoull(mask, nullptr, 16) >> (signalNumber - 1)) & 1U) != 0;
+            ++masksRead;
+        }
+    }
+    return masksRead != 2 || pending;
+}
+
+// A signal sent to the process has been taken: discarded at once if it is
+// ignored, else handled, and the process sleeps again.
+inline bool waitUntilSignalTaken(pid_t pid, int signalNumber)
+{
+    return pollUntil([&] { return !signalPending(pid, signalNumber) && stateOf(pid) == 'S'; });
 }
 
 // The process waits for input with no time limit (its current system call,

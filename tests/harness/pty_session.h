@@ -254,6 +254,29 @@ public:
             limit);
     }
 
+    // The program (or `pid`) waits in a read, and all it wrote before is read
+    // from the terminal: what a person sees before typing a key the terminal
+    // turns into a signal (Ctrl+Z, Ctrl+C), which discards the output it has
+    // not yet passed on to the screen.
+    [[nodiscard]] bool waitForReadAllShown(pid_t pid = 0)
+    {
+        if (!waitForRead(pid)) {
+            return false;
+        }
+        // A poll that finds nothing first waits for the terminal to pass on
+        // what it still holds.
+        pollfd ready{master_, POLLIN, 0};
+        while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+            std::array<char, 4096> chunk{};
+            const ssize_t n = read(master_, chunk.data(), chunk.size());
+            if (n <= 0) {
+                break;
+            }
+            screen_.append(chunk.data(), static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
     // The bytes the program has read so far, from the terminal and from any
     // file (Linux: rchar of /proc/PID/io); -1 if that cannot be told.
     [[nodiscard]] long long bytesRead(pid_t pid = 0) const

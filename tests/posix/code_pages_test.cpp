@@ -1,8 +1,6 @@
 // The code pages kept as data, byte for byte against the C library's iconv,
 // which writes and reads every other character set.
 
-#include "posix/code_pages.h"
-
 #include <array>
 #include <cstddef>
 #include <iconv.h>
@@ -15,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "core/cp866.h"
+#include "posix/code_pages.h"
+
+#include "gconv_modules.h"
 
 void PrintTo(const CodePage& page, std::ostream* out)
 {
@@ -73,6 +74,9 @@ class CodePages : public ::testing::TestWithParam<CodePage> {};
 
 TEST_P(CodePages, EveryByteIsTheCharacterIconvReads)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     const CodePage& page = GetParam();
     const std::string codeset(page.codeset);
     for (int byte = 0; byte < 256; ++byte) {
@@ -88,6 +92,9 @@ TEST_P(CodePages, EveryByteIsTheCharacterIconvReads)
 
 TEST_P(CodePages, EachTextCharacterIsWrittenAsIconvWritesIt)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     const CodePage& page = GetParam();
     const std::string codeset(page.codeset);
     const OutputEncoding output = encodingIn(page);
@@ -100,6 +107,9 @@ TEST_P(CodePages, EachTextCharacterIsWrittenAsIconvWritesIt)
 
 TEST_P(CodePages, EveryByteTypedHasTheKeyCodeOfWhatIconvReads)
 {
+    if (withoutGconvModules) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     const CodePage& page = GetParam();
     const std::string codeset(page.codeset);
     const ByteCodes codes = keyCodesIn(page);

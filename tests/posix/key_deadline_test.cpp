@@ -1,9 +1,9 @@
-#include "posix/key_deadline.h"
-
 #include <array>
 #include <chrono>
 
 #include <gtest/gtest.h>
+
+#include "posix/key_deadline.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "posix/key_decoder.h"
-
 #include <array>
 #include <cctype>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "posix/key_decoder.h"
 
 namespace {
 

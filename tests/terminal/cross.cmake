@@ -10,10 +10,18 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
         "to build the program alone")
 endif()
 
-# Those terminal_suites.cmake defines.
+# Those terminal_suites.cmake defines. The line editing's need the target's
+# libedit: without it, a test that says so is skipped in their stead.
 include(suite_labels.cmake)
 set(suites terminal_tests locale_tests long_input_tests)
-if(SPHERE_HAVE_HISTEDIT)
+if(SPHERE_HAVE_HISTEDIT AND SPHERE_TARGET_WITHOUT_LIBEDIT)
+    set(hide_libedit "")
+    set(hide_unversioned_libedit "")
+    add_test(NAME line_edit_tests COMMAND ${CMAKE_COMMAND} -E echo
+        "line_edit_tests skipped: there is no libedit.so.2 for ${CMAKE_SYSTEM_PROCESSOR} (the cross compiler's own libraries have none)")
+    set_tests_properties(line_edit_tests PROPERTIES LABELS ${line_edit_tests_label}
+        SKIP_REGULAR_EXPRESSION "line_edit_tests skipped: ")
+elseif(SPHERE_HAVE_HISTEDIT)
     list(APPEND suites line_edit_tests)
 endif()
 include(ExternalProject)
@@ -23,13 +31,15 @@ ExternalProject_Add(terminal_suites
     SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/../host
     BINARY_DIR ${host_build}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Debug -DSPHERE_WERROR=${SPHERE_WERROR} -DSPHERE_LOCALE_DIR=${locale_dir}
-        -DSPHERE_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -DSPHERE_TARGET_PROGRAM=$<TARGET_FILE:sphere>
+        -DSPHERE_EMULATOR=${SPHERE_QEMU} -DSPHERE_EMULATOR_LD_PREFIX=${SPHERE_QEMU_LD_PREFIX}
+        -DSPHERE_TARGET_PROGRAM=$<TARGET_FILE:sphere>
         -DSPHERE_HIDE_LIBEDIT=${hide_libedit} -DSPHERE_HIDE_UNVERSIONED_LIBEDIT=${hide_unversioned_libedit}
+        -DSPHERE_TARGET_WITHOUT_GCONV_MODULES=${SPHERE_TARGET_WITHOUT_GCONV_MODULES}
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${suite_programs}
     INSTALL_COMMAND "")
 add_dependencies(terminal_suites sphere)
-if(SPHERE_HAVE_HISTEDIT)
+if(hide_libedit)
     add_dependencies(terminal_suites hide_libedit hide_unversioned_libedit)
 endif()
 

@@ -43,6 +43,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -78,6 +79,11 @@ void report(const std::string& line)
 
 [[noreturn]] void runJob(const Options& options)
 {
+    // The shell hears of its job through SIGCHLD held back; the job must not inherit that.
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    sigprocmask(SIG_UNBLOCK, &child, nullptr);
     setpgid(0, 0);
     if (!options.background) {
         tcsetpgrp(terminalFd, getpgrp());
@@ -217,41 +223,67 @@ bool obey(const Shell& shell)
     return true;
 }
 
-// Reports what became of the job; false once it has ended. The shell's mode
-// is put back when it stops, unless --keep-no-mode.
-bool watch(Shell& shell)
+void reportContinued(Shell& shell)
 {
-    int status = 0;
-    const pid_t changed = waitpid(shell.job, &status, WNOHANG | WUNTRACED | WCONTINUED);
-    if (changed != shell.job) {
-        return true;
-    }
-    if (WIFSTOPPED(status)) {
-        termios found{};
-        tcgetattr(terminalFd, &found);
-        tcsetpgrp(terminalFd, getpgrp());
-        if (!shell.options.keepNoMode) {
-            tcsetattr(terminalFd, TCSADRAIN, &shell.shellMode);
-        }
-        const bool kept = sameMode(found, shell.shellMode);
-        if (shell.options.promptMode) {
-            const termios prompt = promptModeOf(shell.shellMode);
-            tcsetattr(terminalFd, TCSADRAIN, &prompt);
-        }
-        shell.stopped = true;
-        // Once this is read, the shell has its terminal (and its mode) back.
-        report("stopped " + std::to_string(WSTOPSIG(status)) + (kept ? " kept" : " changed"));
-        return true;
-    }
-    if (WIFCONTINUED(status)) {
+    // Said once, however many ways it is heard of.
+    if (shell.stopped) {
         shell.stopped = false;
         report("continued");
-        return true;
     }
+}
+
+// The job has stopped: the shell takes the terminal back, and its mode unless
+// --keep-no-mode.
+void reportStopped(Shell& shell, int stopSignal)
+{
+    // Stopped again without a continue heard of: it was continued in
+    // between, and the news of it was overtaken. The wait status keeps the
+    // latest change alone, and a SIGCHLD sent while one is pending is lost
+    // (a job in the background that reads stops at once).
+    reportContinued(shell);
+    termios found{};
+    tcgetattr(terminalFd, &found);
     tcsetpgrp(terminalFd, getpgrp());
-    report(WIFSIGNALED(status) ? "killed " + std::to_string(WTERMSIG(status))
-                               : "exited " + std::to_string(WEXITSTATUS(status)));
-    return false;
+    if (!shell.options.keepNoMode) {
+        tcsetattr(terminalFd, TCSADRAIN, &shell.shellMode);
+    }
+    const bool kept = sameMode(found, shell.shellMode);
+    if (shell.options.promptMode) {
+        const termios prompt = promptModeOf(shell.shellMode);
+        tcsetattr(terminalFd, TCSADRAIN, &prompt);
+    }
+    shell.stopped = true;
+    // Once this is read, the shell has its terminal (and its mode) back.
+    report("stopped " + std::to_string(stopSignal) + (kept ? " kept" : " changed"));
+}
+
+// Reports, in order, what became of the job since it was last asked; false
+// once it has ended.
+bool watch(Shell& shell, int childSignals)
+{
+    // The signals only wake the shell; the wait status tells what changed.
+    signalfd_siginfo info{};
+    while (read(childSignals, &info, sizeof info) > 0) {
+    }
+    int status = 0;
+    while (waitpid(shell.job, &status, WNOHANG | WUNTRACED | WCONTINUED) == shell.job) {
+        if (WIFSTOPPED(status)) {
+            reportStopped(shell, WSTOPSIG(status));
+        } else if (WIFCONTINUED(status)) {
+            reportContinued(shell);
+        } else {
+            // Ended by itself, so continued first if it was stopped; a signal
+            // may end a stopped job.
+            if (WIFEXITED(status)) {
+                reportContinued(shell);
+            }
+            tcsetpgrp(terminalFd, getpgrp());
+            report(WIFSIGNALED(status) ? "killed " + std::to_string(WTERMSIG(status))
+                                       : "exited " + std::to_string(WEXITSTATUS(status)));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -272,6 +304,17 @@ int main(int argc, char** argv)
         const termios prompt = promptModeOf(shellMode);
         tcsetattr(terminalFd, TCSADRAIN, &prompt);
     }
+    // What becomes of the job is heard as it happens, each change by a
+    // SIGCHLD of its own.
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child, nullptr);
+    const int childSignals = signalfd(-1, &child, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (childSignals < 0) {
+        std::perror("signalfd");
+        return 2;
+    }
     const pid_t job = fork();
     if (job == 0) {
         runJob(options);
@@ -285,12 +328,17 @@ int main(int argc, char** argv)
     bool running = true;
     bool commanded = true;
     while (commanded) {
-        pollfd ready{commandFd, POLLIN, 0};
-        if (poll(&ready, 1, 2) > 0) {
+        // Once the job has ended, nothing more is heard of it.
+        std::array<pollfd, 2> ready{{{commandFd, POLLIN, 0}, {running ? childSignals : -1, POLLIN, 0}}};
+        if (poll(ready.data(), ready.size(), -1) < 0) {
+            continue;
+        }
+        // A command before what it caused: its effects come with a later signal.
+        if (ready[0].revents != 0) {
             commanded = obey(shell);
         }
-        if (running) {
-            running = watch(shell);
+        if (ready[1].revents != 0) {
+            running = watch(shell, childSignals);
         }
     }
     if (running) {

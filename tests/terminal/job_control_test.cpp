@@ -6,8 +6,8 @@
 #include <array>
 #include <chrono>
 #include <csignal>
-#include <ostream>
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>

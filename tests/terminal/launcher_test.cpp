@@ -40,9 +40,9 @@ TEST(Launcher, AsItsOwnSessionsLeaderAStopThatNeverComesLeavesTheWaitRaw)
     PtySession session(options);
     ASSERT_TRUE(session.waitForRawMode());
     const termios raw = session.mode();
-    const long waits = waitsOf(session.pid());
+    const Waiting waiting = waitingOf(session.pid());
     kill(session.pid(), SIGTSTP);
-    ASSERT_TRUE(waitUntilSleepingAgain(session.pid(), waits));
+    ASSERT_TRUE(waitUntilWaitingAgain(session.pid(), waiting));
     EXPECT_TRUE(sameMode(session.mode(), raw));
     session.type("x");
     EXPECT_EQ(ending(session.waitForExit(5s)), std::to_string('x'));

@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "child_process.h"
 #include "core/dialogue.h"
+
+#include "child_process.h"
 #include "cp866_text.h"
 #include "terminal_suite.h"
 

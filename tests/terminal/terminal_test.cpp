@@ -15,10 +15,12 @@
 
 #include "child_process.h"
 #include "cp866_text.h"
+#include "gconv_modules.h"
 #include "job_session.h"
+#include "process_state.h"
 #include "pty_session.h"
-#include "sample_run.h"
 #include "rendered_screen.h"
+#include "sample_run.h"
 #include "terminal_suite.h"
 
 namespace {
@@ -67,6 +69,13 @@ TEST(Terminal, AllNumbersOnOneLineAnswerEveryPrompt)
 }
 
 using namespace std::chrono_literals;
+
+// GB18030 is the one character set of these cases that the program
+// converts through the C library's iconv.
+bool needsGconvModules(const std::string& codeset)
+{
+    return codeset.find("GB18030") != std::string::npos;
+}
 
 struct KeyCase {
     const char* name;
@@ -132,17 +141,34 @@ const auto keyCases = std::to_array<KeyCase>({
     {"GB18030 arrow", "zh_CN.GB18030", "\x1b[A", 0},
 });
 
-// Types the case's bytes; when the first of them went.
-std::chrono::steady_clock::time_point press(PtySession& session, const KeyCase& c)
+// The key wait decides a sequence after this long without a further byte.
+constexpr auto keyDeadline = 50ms;
+
+struct Pressed {
+    std::chrono::steady_clock::time_point first;  // when the first byte went
+    bool keptItsTiming;                           // no pause meant to fall within the deadline outlasted it
+};
+
+// Types the case's bytes. A busy machine may sleep past the deadline in a
+// pause meant to fall within it: the case's premise did not hold then.
+Pressed press(PtySession& session, const KeyCase& c)
 {
-    const auto pressed = std::chrono::steady_clock::now();
+    Pressed pressed{std::chrono::steady_clock::now(), true};
+    auto sent = pressed.first;  // the latest byte went no earlier
     session.type(c.typed);
     for (const auto& later : c.typedLater) {
         std::this_thread::sleep_for(c.pause);
+        const auto next = std::chrono::steady_clock::now();
         session.type(later);
+        const bool withinDeadline = std::chrono::steady_clock::now() - sent < keyDeadline;
+        pressed.keptItsTiming = pressed.keptItsTiming && (c.pause >= keyDeadline || withinDeadline);
+        sent = next;
     }
     return pressed;
 }
+
+// A case whose timing the machine did not keep is played again, a few times.
+constexpr int timingTries = 10;
 
 // The wait has ended when the terminal is back in its mode: well within half
 // a second of the key, a lone Escape too (this bounds, it does not measure).
@@ -167,14 +193,24 @@ class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
 {
     const KeyCase& c = GetParam();
-    // Standard input has ended at once: the key still comes from the terminal.
-    PtySession session(optionsFor(c.locale, "/dev/null"));
-    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
-    const auto pressed = press(session, c);
-    expectTheWaitEndedSoon(session, pressed);
-    EXPECT_EQ(ending(session.waitForExit()), std::to_string(c.exitStatus));
-    EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
-    expectLeftForTheShell(session, c);
+    if (withoutGconvModules && needsGconvModules(c.locale)) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
+    for (int tries = 0; tries < timingTries; ++tries) {
+        // Standard input has ended at once: the key still comes from the terminal.
+        PtySession session(optionsFor(c.locale, "/dev/null"));
+        ASSERT_TRUE(session.waitForRawMode()) << session.screen();
+        const Pressed pressed = press(session, c);
+        if (!pressed.keptItsTiming) {
+            continue;
+        }
+        expectTheWaitEndedSoon(session, pressed.first);
+        EXPECT_EQ(ending(session.waitForExit()), std::to_string(c.exitStatus));
+        EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
+        expectLeftForTheShell(session, c);
+        return;
+    }
+    FAIL() << "the machine slept past the key's deadline in every try";
 }
 
 // The same as the job of a shell with job control, in a process group of
@@ -182,14 +218,24 @@ TEST_P(KeyCodes, EndTheWaitAndLeaveTheTerminalAsItWas)
 TEST_P(KeyCodes, AsAJobEndTheWaitAndLeaveTheTerminalAsItWas)
 {
     const KeyCase& c = GetParam();
-    JobSession job({"--stdin", "/dev/null"}, optionsFor(c.locale));
-    ASSERT_EQ(job.nextReport(), "started");
-    ASSERT_TRUE(job.session().waitForRawMode()) << job.session().screen();
-    const auto pressed = press(job.session(), c);
-    expectTheWaitEndedSoon(job.session(), pressed);
-    EXPECT_EQ(job.nextReport(), "exited " + std::to_string(c.exitStatus));
-    EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
-    expectLeftForTheShell(job.session(), c);
+    if (withoutGconvModules && needsGconvModules(c.locale)) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
+    for (int tries = 0; tries < timingTries; ++tries) {
+        JobSession job({"--stdin", "/dev/null"}, optionsFor(c.locale));
+        ASSERT_EQ(job.nextReport(), "started");
+        ASSERT_TRUE(job.session().waitForRawMode()) << job.session().screen();
+        const Pressed pressed = press(job.session(), c);
+        if (!pressed.keptItsTiming) {
+            continue;
+        }
+        expectTheWaitEndedSoon(job.session(), pressed.first);
+        EXPECT_EQ(job.nextReport(), "exited " + std::to_string(c.exitStatus));
+        EXPECT_TRUE(sameMode(job.session().mode(), job.session().initialMode()));
+        expectLeftForTheShell(job.session(), c);
+        return;
+    }
+    FAIL() << "the machine slept past the key's deadline in every try";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, KeyCodes, ::testing::ValuesIn(keyCases),
@@ -306,7 +352,8 @@ TEST(Terminal, ASignalTheParentIgnoresStaysIgnored)
     PtySession session(options);
     ASSERT_TRUE(session.waitForRawMode());
     kill(session.pid(), SIGHUP);
-    usleep(50000);  // time to be delivered: it must not end the wait
+    // Taken before the key comes: it must not end the wait.
+    ASSERT_TRUE(waitUntilSignalTaken(session.pid(), SIGHUP));
     session.type("k");
     EXPECT_EQ(ending(session.waitForExit()), std::to_string('k'));
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));
@@ -317,7 +364,7 @@ TEST(Terminal, AFatalSignalWhileStoppedLeavesNothingTyped)
     PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode());
     kill(session.pid(), SIGSTOP);
-    usleep(20000);
+    ASSERT_TRUE(waitUntilStopped(session.pid()));
     session.type("abc");
     // `kill PID` of a stopped program: SIGTERM, then SIGCONT.
     kill(session.pid(), SIGTERM);
@@ -331,10 +378,12 @@ TEST(Terminal, StoppedAndContinuedTheWaitGoesOn)
 {
     PtySession session(optionsFor("ru_RU.UTF-8", "/dev/null"));
     ASSERT_TRUE(session.waitForRawMode());
+    const Waiting waiting = waitingOf(session.pid());
     kill(session.pid(), SIGSTOP);
-    usleep(20000);
+    ASSERT_TRUE(waitUntilStopped(session.pid()));
     kill(session.pid(), SIGCONT);
-    usleep(20000);
+    // The key comes once it waits again.
+    ASSERT_TRUE(waitUntilWaitingAgain(session.pid(), waiting));
     session.type("\x1b");
     EXPECT_EQ(ending(session.waitForExit()), "27");
 }
@@ -432,6 +481,9 @@ class Locales : public ::testing::TestWithParam<LocaleCase> {};
 TEST_P(Locales, TheTextsArriveInTheLocalesCharacterSet)
 {
     const LocaleCase& c = GetParam();
+    if (withoutGconvModules && needsGconvModules(c.codeset)) {
+        GTEST_SKIP() << whyWithoutGconvModules;
+    }
     auto environment = c.environment;
     sanitizerOptionsInto(environment);
     const ChildRun run = runDetached(environment, std::string(sampleInput));

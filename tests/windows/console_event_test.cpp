@@ -1,11 +1,10 @@
-#include "windows/console_event.h"
-
 #include <array>
 #include <optional>
 
 #include <gtest/gtest.h>
 
 #include "core/cp866.h"
+#include "windows/console_event.h"
 
 namespace {
 

@@ -128,6 +128,9 @@ TEST_F(WineProgram, EndedByAControlEventDuringTheWaitItPutsTheInputModeBack)
     };
     ASSERT_TRUE(session.waitUntil([&](const std::string&) { return said("waiting\n"); }, wineStart))
         << session.screen();
+    // The probe sees the console's line input off before Wine has the
+    // terminal in its raw mode.
+    ASSERT_TRUE(session.waitForRawMode()) << session.screen();
     session.type("\x03");
     ASSERT_TRUE(session.waitUntil([&](const std::string&) { return said("\nkept\n") || said("\nchanged\n"); },
                                   std::chrono::seconds(30)))

@@ -14,11 +14,11 @@
 #include <unistd.h>
 #include <utility>
 
+#include "posix/terminal.h"
+#include "posix/terminal_charset.h"
 #include "posix/editor/editing_mode.h"
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
-#include "posix/terminal.h"
-#include "posix/terminal_charset.h"
 
 namespace {
 

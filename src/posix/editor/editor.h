@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "posix/terminal.h"
 #include "posix/editor/libedit.h"
 #include "posix/editor/typed_keys.h"
-#include "posix/terminal.h"
 
 // A line as the terminal shows it: its text, the index of the character
 // the cursor is before, the width it was drawn at.

@@ -1,7 +1,7 @@
 #include "posix/editor/editor_prompt.h"
 
-#include <cwctype>
 #include <cwchar>
+#include <cwctype>
 
 #include "posix/terminal_charset.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "posix/terminal.h"
+#include "posix/terminal_writer.h"
 #include "posix/editor/editor.h"
 #include "posix/editor/editor_prompt.h"
 #include "posix/editor/editor_window.h"
 #include "posix/editor/plain_input.h"
-#include "posix/terminal.h"
-#include "posix/terminal_writer.h"
 
 namespace {
 

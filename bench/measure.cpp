@@ -8,6 +8,8 @@
 //   measure storm KEYS resize|still PROGRAM [ARGUMENT...]
 //                                           the same, the first answer KEYS keys, each
 //                                           followed by a resize (or not); its exit status
+//   measure paced KEYS resize|still PROGRAM [ARGUMENT...]
+//                                           the same, the keys typed 1 ms apart
 
 #include <algorithm>
 #include <chrono>
@@ -111,9 +113,10 @@ int typed(const std::vector<std::string>& arguments)
 
 // The first answer, 1 2 3 and spaces, typed as `keys` keys as fast as the
 // program takes them (no more than 64 unread at a time, what it shows read
-// as it comes), each followed by a change of the window's width if
-// `resize`: a storm of resizes while typing. Then the other answers.
-int storm(int keys, bool resize, const std::vector<std::string>& arguments)
+// as it comes), or `paced` 1 ms apart, each followed by a change of the
+// window's width if `resize`: a storm of resizes while typing, or resizes
+// that find the program waiting for the next key. Then the other answers.
+int storm(int keys, bool resize, bool paced, const std::vector<std::string>& arguments)
 {
     PtySession session({.arguments = arguments, .environment = inherited()});
     if (!session.waitForRead(0, std::chrono::seconds(60))) {
@@ -125,13 +128,23 @@ int storm(int keys, bool resize, const std::vector<std::string>& arguments)
     answer += '\r';
     for (std::size_t i = 0; i < answer.size(); ++i) {
         while (session.unreadInput() > 64) {
-            session.collect(std::chrono::milliseconds(1));
+            // Paced, the program draws as it goes, and must not be left blocked writing.
+            if (paced) {
+                session.collectUntil(std::chrono::steady_clock::now());
+            } else {
+                session.collect(std::chrono::milliseconds(1));
+            }
         }
+        const auto typed = std::chrono::steady_clock::now();
         session.type(answer.substr(i, 1));
         if (resize) {
             session.resize(24, i % 2 == 0 ? 81 : 80);
         }
-        session.collect(std::chrono::milliseconds(1));
+        if (paced) {
+            session.collectUntil(typed + std::chrono::milliseconds(1));
+        } else {
+            session.collect(std::chrono::milliseconds(1));
+        }
     }
     // What it draws for the keys left is read until it waits for the next answer.
     for (int tries = 0; tries < 600 && !session.waitForRead(0, std::chrono::milliseconds(100)); ++tries) {
@@ -168,8 +181,8 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "memory") == 0) {
         return memory(argv[2], argv[3]);
     }
-    if (argc >= 5 && std::strcmp(argv[1], "storm") == 0) {
-        return storm(std::atoi(argv[2]), std::strcmp(argv[3], "resize") == 0,
+    if (argc >= 5 && (std::strcmp(argv[1], "storm") == 0 || std::strcmp(argv[1], "paced") == 0)) {
+        return storm(std::atoi(argv[2]), std::strcmp(argv[3], "resize") == 0, std::strcmp(argv[1], "paced") == 0,
                      std::vector<std::string>(argv + 4, argv + argc));
     }
     if (argc >= 3 && std::strcmp(argv[1], "typed") == 0) {
@@ -178,6 +191,6 @@ int main(int argc, char** argv)
     std::fprintf(
         stderr,
         "usage: measure latency PROGRAM FLOOR KEY RUNS | measure memory PROGRAM INPUT | measure typed PROGRAM... | "
-        "measure storm KEYS resize|still PROGRAM...\n");
+        "measure storm|paced KEYS resize|still PROGRAM...\n");
     return 2;
 }

@@ -140,10 +140,11 @@ echo "each run: env -i PATH=/usr/bin:/bin LANG=<locale>, and TERM where typed"
 echo
 
 # The first answer typed as 10,000 keys with the line editor, each followed
-# by a resize (resize) or not (still): C.UTF-8.
+# by a resize (resize) or not (still), as fast as the program takes them
+# (storm) or 1 ms apart (paced): C.UTF-8.
 storm() {
     local log=$work/callgrind.log
-    env -i PATH=/usr/bin:/bin LANG="$utf8" TERM=xterm "$measure" storm 10000 "$1" "$valgrind" --tool=callgrind \
+    env -i PATH=/usr/bin:/bin LANG="$utf8" TERM=xterm "$measure" "${2:-storm}" 10000 "$1" "$valgrind" --tool=callgrind \
         --callgrind-out-file=/dev/null --log-file="$log" "$sphere" >/dev/null
     collected "$log"
 }
@@ -184,6 +185,10 @@ resized=$(storm resize)
 figure "without resizes" "$utf8" "$still"
 row "a resize after each ($(times "$resized" "$still") x)" "$utf8" "$resized" \
     "$(timesRatio "$still" $stormRatio)" "at most $stormRatio x without"
+pacedStill=$(storm still paced)
+pacedResized=$(storm resize paced)
+figure "1 ms apart, without resizes" "$utf8" "$pacedStill"
+figure "1 ms apart, resized ($(times "$pacedResized" "$pacedStill") x)" "$utf8" "$pacedResized"
 
 echo "instructions per byte of a 1 MiB answer, without a terminal:"
 for locale in "$utf8" "$koi8r" "$cp1251"; do

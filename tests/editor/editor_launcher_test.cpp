@@ -284,7 +284,8 @@ struct NulCase {
     const char* name;
     const char* term;
     bool libeditHidden;
-    std::string typed;  // the first answer
+    std::string typed;           // the first answer
+    const char* stty = nullptr;  // the user's settings, if any, made first
 };
 
 void PrintTo(const NulCase& c, std::ostream* out)
@@ -304,7 +305,12 @@ TEST_P(ATypedNul, IsDroppedByEitherReader)
     if (c.libeditHidden) {
         environment.push_back(std::string("LD_AUDIT=") + HIDE_LIBEDIT);
     }
-    PtySession session({.arguments = {program}, .environment = environment});
+    const std::string sphere = program;
+    PtySession session({.arguments = c.stty == nullptr
+                                         ? std::vector<std::string>{sphere}
+                                         : std::vector<std::string>{"/bin/sh", "-c",
+                                                                    std::string("stty ") + c.stty + "; exec " + sphere},
+                        .environment = environment});
     std::vector<std::string> answers = laterAnswers;
     answers.insert(answers.begin(), c.typed);
     ASSERT_TRUE(typeEach(session, answers)) << session.screen();
@@ -322,7 +328,9 @@ INSTANTIATE_TEST_SUITE_P(EditorLauncher, ATypedNul,
                          testing::Values(NulCase{"the editor", "xterm", false, nulAfterOne},
                                          NulCase{"without libedit", "xterm", true, nulAfterOne},
                                          NulCase{"TERM dumb", "dumb", false, nulAfterOne},
-                                         NulCase{"the editor, put in literally", "xterm", false, literalNul}),
+                                         NulCase{"the editor, put in literally", "xterm", false, literalNul},
+                                         // Linux marks an undefined key with NUL, a typed NUL's code.
+                                         NulCase{"the editor, intr undef", "xterm", false, nulAfterOne, "intr undef"}),
                          [](const auto& row) { return testNameOf(row.param.name); });
 
 struct StackCase {

@@ -663,4 +663,26 @@ TEST(EditorStop, AContinueWhileTheDrawingIsHeldLosesNothingOfIt)
     finishSample(shell, job, "\r", session.initialMode());
 }
 
+// Under a script, Ctrl+Z while an answer is edited is the terminal's own:
+// the whole foreground job stops, the script with the program; `fg`
+// continues both, the line is drawn again, and the script goes on after
+// the program ends.
+TEST(EditorStop, CtrlZUnderAScriptStopsTheScriptAndTheProgram)
+{
+    ChildOptions script = theProgram();
+    script.arguments = {"/bin/sh", "-c", R"("$0"; exit $?)", program};
+    JobSession shell({}, script);
+    ASSERT_EQ(shell.nextReport(), "started");
+    PtySession& session = shell.session();
+    const pid_t shellOfScript = firstChildOf(session.pid());
+    const pid_t job = firstChildOf(shellOfScript);
+    ASSERT_GT(job, 0) << "the script started no program";
+    ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    session.type("\x1a");
+    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+    EXPECT_TRUE(pollUntil([&] { return stateOf(job) == 'T'; })) << "the program goes on while its script is stopped";
+    expectDrawnAgainAfterFg(shell, u8"1 2");
+    finishSample(shell, job, "3\r", session.initialMode());
+}
+
 }  // namespace

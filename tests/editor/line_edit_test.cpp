@@ -611,6 +611,19 @@ TEST_P(AWindowLargerThanAnyScreen, CostsTheEditorNoMoreThanAScreenWould)
     EXPECT_LT(peak, 160 * 1024);
 }
 
+// A window of 1000 rows and 4000 columns, the largest any screen has, is
+// one the answers are edited in.
+TEST(LineEditor, EditsInAWindowAsLargeAsAnyScreen)
+{
+    const std::string sphere = program;
+    PtySession session({.arguments = {"/bin/sh", "-c", "stty rows 1000 cols 4000; exec " + sphere},
+                        .environment = sampleEnvironment("xterm")});
+    EXPECT_TRUE(typeAnswers(session, {"1 2 3\r", "1\r", "4 5 6\r", "2\r"})) << "read as typed";
+    ASSERT_TRUE(session.waitForRawMode());
+    session.type("\r");
+    EXPECT_EQ(ending(session.waitForExit()), "13");
+}
+
 INSTANTIATE_TEST_SUITE_P(LineEditor, AWindowLargerThanAnyScreen,
                          testing::Values(HugeWindowCase{"from the start", true},
                                          HugeWindowCase{"made so while an answer is typed", false}),

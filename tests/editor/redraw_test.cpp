@@ -7,6 +7,7 @@
 // the cursor's place as the screen drawn so far says.
 
 #include <chrono>
+#include <csignal>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -160,6 +161,10 @@ const std::vector<ResizeCase> resizeCases = {
      false},
     {"the cursor in the middle, narrower and wider", longAnswer + left(40), longAnswer, {60, 33, 140}, 40},
     {"the cursor on the first row, far narrower", longAnswer + left(60), longAnswer, {20}, 60},
+    // At 48 columns the cursor is on the last column of the second row: the
+    // column a kept row would give too, which tells the terminal's ways
+    // apart no more than no answer does.
+    {"the cursor two back, wider, then on the last column", longAnswer + left(2), longAnswer, {140, 48}, 2},
     // The window changes while the prompt is on the screen, the answer not
     // yet begun: the prompt is drawn whole at each width.
     {"the window made narrower, then wider again, after two keys", "7\x7f", "", {32, 80}, 0, "", "4 5 6"},
@@ -349,3 +354,45 @@ TEST(ReflowingScreen, LaysALineOutAgainAtANewWidth)
 }
 
 }  // namespace
+
+// A change of the window's size signalled that leaves it as it was (another
+// program's SIGWINCH, a resize and its undoing seen as one) redraws
+// nothing: the line is as the terminal shows it.
+TEST(TheWindowSignalledResized, DrawsNothingWhereTheSizeIsAsItWas)
+{
+    PtySession session({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")});
+    ASSERT_TRUE(session.typeWhenReading(longAnswer + left(5)));
+    session.collect();
+    const std::size_t shown = session.screen().size();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(kill(session.pid(), SIGWINCH), 0);
+        ASSERT_TRUE(session.waitForRead()) << "the program does not wait for a key again";
+    }
+    session.collect();
+    EXPECT_EQ(session.screen().substr(shown), "");
+    session.type("\x05 2 3\r");
+    EXPECT_TRUE(session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
+}
+
+// A terminal type that says the terminal answers the question for the
+// cursor's place, and a terminal that never answers: asked once, the first
+// time the program cannot tell the terminal's way from the new layout, and
+// not again, as each question waits a while.
+TEST(TheWindowResizedAtATerminalThatDoesNotAnswer, IsAskedForTheCursorOnce)
+{
+    PtySession session({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")});
+    ASSERT_TRUE(session.typeWhenReading(longAnswer));
+    session.collect();
+    for (const unsigned short cols : std::vector<unsigned short>{140, 80, 140}) {
+        session.resize(24, cols);
+        session.collect(std::chrono::milliseconds(400));
+    }
+    std::size_t asked = 0;
+    for (std::size_t at = session.screen().find("\x1b[6n"); at != std::string::npos;
+         at = session.screen().find("\x1b[6n", at + 1)) {
+        ++asked;
+    }
+    EXPECT_EQ(asked, 1U);
+    session.type(" 2 3\r");
+    EXPECT_TRUE(session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
+}

@@ -324,6 +324,16 @@ public:
         }
     }
 
+    // Reads what the program shows until `deadline`, however much comes,
+    // and at least once.
+    void collectUntil(std::chrono::steady_clock::time_point deadline)
+    {
+        do {
+            // readSome waits whole milliseconds, rounded down: at least one.
+            static_cast<void>(readSome(std::chrono::steady_clock::now() + std::chrono::milliseconds(2)));
+        } while (master_ >= 0 && std::chrono::steady_clock::now() < deadline);
+    }
+
     [[nodiscard]] pid_t pid() const { return child_; }
     [[nodiscard]] std::chrono::steady_clock::time_point exitedAt() const { return exitedAt_; }
     [[nodiscard]] const std::string& screen() const { return screen_; }

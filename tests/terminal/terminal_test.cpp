@@ -119,6 +119,10 @@ const auto keyCases = std::to_array<KeyCase>({
     {"Ctrl+Z", "ru_RU.UTF-8", "\x1a", 26},
     {"Ctrl+backslash", "ru_RU.UTF-8", "\x1c", 28},
     {"Alt+x", "ru_RU.UTF-8", "\x1bx", 'x'},
+    // Alt setting the eighth bit (xterm's eightBitInput): x's 0x78 made
+    // 0xF8, sent as the character that is in the terminal's character set.
+    {"Alt+x with the eighth bit: o with stroke (U+00F8)", "ru_RU.UTF-8", "\xc3\xb8", '?'},
+    {"Alt+x with the eighth bit in KOI8-R: soft sign (Ь)", "ru_RU.KOI8-R", "\xf8", 156},
     {"a paste: its first character", "ru_RU.UTF-8", "abc", 'a'},
     {"Cyrillic ya (я)", "ru_RU.UTF-8", "\xd1\x8f", 239},
     {"Cyrillic Yo (Ё)", "ru_RU.UTF-8", "\xd0\x81", 240},

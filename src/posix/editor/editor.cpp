@@ -56,35 +56,6 @@ extern "C" unsigned char endOrDelete(EditLine* editor, int /*key*/)
     return CC_REFRESH;
 }
 
-// The line as libedit holds it, in wide characters, and the index of the
-// one the cursor is before.
-std::wstring wideLine(const LineInfo& line, std::size_t& cursor)
-{
-    std::wstring text;
-    std::mbstate_t state{};
-    cursor = 0;
-    const char* at = line.buffer;
-    while (at < line.lastchar) {
-        if (at <= line.cursor) {
-            cursor = text.size();
-        }
-        wchar_t c = L'\0';
-        const auto left = static_cast<std::size_t>(line.lastchar - at);
-        std::size_t size = std::mbrtowc(&c, at, left, &state);
-        if (size == 0) {
-            size = 1;  // a NUL put in with Ctrl+V: libedit shows it as ^@
-        } else if (size > left) {
-            break;  // libedit encodes its own characters: not met
-        }
-        text += c;
-        at += size;
-    }
-    if (line.cursor >= line.lastchar) {
-        cursor = text.size();
-    }
-    return text;
-}
-
 // Where the cursor stands after the window's width changed from `before` to
 // `after` columns, in rows below the prompt's. A terminal that keeps its
 // rows as they were drawn (xterm, urxvt, st) has the cursor where libedit
@@ -150,27 +121,40 @@ bool isCharacter(wchar_t c)
 // A resize has come: the line as the terminal shows it is kept, and until
 // it is drawn anew libedit goes on at the old width, drawing nothing that
 // reaches the terminal. Resizes that come with keys typed ahead are thus
-// one redraw, made when the keys are handled.
+// one redraw, made when the keys are handled; one that leaves the size as
+// it was is none. The line is libedit's own wide one, not turned into
+// bytes: the cost of a resize does not grow with the line's length.
 void holdDrawing(Editor& self, EditLine* editor)
 {
     int columns = 0;
-    if (self.drawingHeld() || boundLibedit->get(editor, EL_GETTC, "co", &columns, nullptr) != 0 || columns <= 0) {
+    if (self.drawingHeld() || !windowSizeChanged(*boundLibedit, editor) ||
+        boundLibedit->get(editor, EL_GETTC, "co", &columns, nullptr) != 0 || columns <= 0) {
+        return;
+    }
+    const LineInfoW* line = self.wideLine();
+    if (line == nullptr) {
         return;
     }
     ShownLine shown{};
-    shown.text = wideLine(*boundLibedit->line(editor), shown.cursor);
+    shown.text.assign(line->buffer, line->lastchar);
+    shown.cursor = static_cast<std::size_t>(line->cursor - line->buffer);
     shown.columns = static_cast<std::size_t>(columns);
     self.holdDrawing(std::move(shown));
 }
 
 // The window's new size taken, and the line drawn anew at the new width,
-// if a resize has come.
+// if a resize has come; where the size is back as it was and libedit drew
+// nothing meanwhile, the terminal shows the line as libedit has it.
 void redrawResized(Editor& self, EditLine* editor)
 {
     if (!self.drawingHeld()) {
         return;
     }
-    returnToPromptRow(self, editor, self.releaseDrawing());
+    const ShownLine shown = self.releaseDrawing();
+    if (!windowSizeChanged(*boundLibedit, editor) && !self.drewWhileHeld()) {
+        return;
+    }
+    returnToPromptRow(self, editor, shown);
     tellWindowSize(*boundLibedit, editor);
     self.fitPrompt(terminalWidth());
     boundLibedit->set(editor, EL_REFRESH);
@@ -347,18 +331,20 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
     }
 }
 
-extern "C" ssize_t discardWritten(void* /*cookie*/, const char* /*bytes*/, std::size_t size)
+extern "C" ssize_t discardWritten(void* cookie, const char* /*bytes*/, std::size_t size)
 {
+    *static_cast<std::size_t*>(cookie) += size;
     return static_cast<ssize_t>(size);
 }
 
-// A stream that takes what is written and keeps nothing. It holds no
-// descriptor, as /dev/null would: with few to spare (RLIMIT_NOFILE), the
-// terminal's description (terminfo) and the key wait need them.
-std::FILE* openSilence()
+// A stream that takes what is written and keeps nothing but its count, in
+// `written`. It holds no descriptor, as /dev/null would: with few to spare
+// (RLIMIT_NOFILE), the terminal's description (terminfo) and the key wait
+// need them.
+std::FILE* openSilence(std::size_t& written)
 {
     const cookie_io_functions_t discard{.read = nullptr, .write = discardWritten, .seek = nullptr, .close = nullptr};
-    return fopencookie(nullptr, "w", discard);
+    return fopencookie(&written, "w", discard);
 }
 
 // libedit's redraw by inserting and deleting characters garbles an answer
@@ -405,7 +391,7 @@ bool Editor::open()
 bool Editor::startLibedit()
 {
     // libedit tells of a terminal type it does not know on this stream.
-    silence_ = File{openSilence()};
+    silence_ = File{openSilence(silenced_)};
     if (silence_ == nullptr) {
         return false;
     }
@@ -548,9 +534,15 @@ std::optional<std::size_t> Editor::cursorColumn()
     return column;
 }
 
+const LineInfoW* Editor::wideLine()
+{
+    return lookUpWideLine(lib_) ? lib_.wideLine(editLine_) : nullptr;
+}
+
 void Editor::holdDrawing(ShownLine shown)
 {
     std::fflush(stdout);
+    silenced_ = 0;
     lib_.set(editLine_, EL_SETFP, 1, silence_.get());
     heldLine_ = std::move(shown);
 }

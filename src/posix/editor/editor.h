@@ -58,6 +58,11 @@ public:
     [[nodiscard]] bool drawingHeld() const { return heldLine_.has_value(); }
     void holdDrawing(ShownLine shown);
     ShownLine releaseDrawing();
+    // Whether libedit drew anything while drawing was last held.
+    [[nodiscard]] bool drewWhileHeld() const { return silenced_ > 0; }
+    // The line as libedit holds it, in wide characters; none if this
+    // libedit lacks el_wline.
+    const LineInfoW* wideLine();
     // The keys typed on their way to libedit.
     TypedKeys& input() { return input_; }
     // Bytes typed that are decoded again before the next: those after the
@@ -82,6 +87,7 @@ private:
 
     Libedit lib_{};
     File silence_;
+    std::size_t silenced_ = 0;  // bytes libedit wrote to it
     EditLine* editLine_ = nullptr;
     History* history_ = nullptr;
     TerminalHold* terminal_ = nullptr;  // while a line is read

@@ -79,6 +79,18 @@ bool windowFits()
     return size.ws_row <= mostRows && size.ws_col <= mostColumns;
 }
 
+bool windowSizeChanged(const Libedit& lib, EditLine* editor)
+{
+    int rows = 0;
+    int columns = 0;
+    if (lib.get(editor, EL_GETTC, "li", &rows, nullptr) != 0 ||
+        lib.get(editor, EL_GETTC, "co", &columns, nullptr) != 0) {
+        return true;
+    }
+    const winsize size = windowSize();
+    return rows != std::min(size.ws_row, mostRows) || columns != std::min(size.ws_col, mostColumns);
+}
+
 void tellWindowSize(const Libedit& lib, EditLine* editor)
 {
     if (windowFits()) {

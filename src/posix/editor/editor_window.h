@@ -29,5 +29,9 @@ std::size_t terminalWidth();
 // itself as each line starts, so a line is edited only in such a window.
 bool windowFits();
 
+// Whether the window's size, as libedit would be told of it, is not the
+// one libedit was last told of.
+bool windowSizeChanged(const Libedit& lib, EditLine* editor);
+
 // The window's new size for the editor, no larger than any screen.
 void tellWindowSize(const Libedit& lib, EditLine* editor);

@@ -19,10 +19,16 @@ bool loadLibedit(Libedit& lib)
     // Its functions are bound on their first call, as for a program linked
     // with it: binding them all at once costs more than the whole dialogue.
     void* library = dlopen("libedit.so.2", RTLD_LAZY | RTLD_LOCAL);
+    lib.library = library;
     return library != nullptr && lookUp(library, "el_init", lib.init) && lookUp(library, "el_end", lib.end) &&
            lookUp(library, "el_gets", lib.gets) && lookUp(library, "el_set", lib.set) &&
            lookUp(library, "el_get", lib.get) && lookUp(library, "el_resize", lib.resize) &&
            lookUp(library, "el_line", lib.line) && lookUp(library, "el_cursor", lib.cursor) &&
            lookUp(library, "el_deletestr", lib.deleteString) && lookUp(library, "history_init", lib.historyInit) &&
            lookUp(library, "history_end", lib.historyEnd) && lookUp(library, "history", lib.historyOf);
+}
+
+bool lookUpWideLine(Libedit& lib)
+{
+    return lib.wideLine != nullptr || (lib.library != nullptr && lookUp(lib.library, "el_wline", lib.wideLine));
 }

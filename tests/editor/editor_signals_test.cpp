@@ -678,8 +678,15 @@ TEST(EditorStop, CtrlZUnderAScriptStopsTheScriptAndTheProgram)
     const pid_t job = firstChildOf(shellOfScript);
     ASSERT_GT(job, 0) << "the script started no program";
     ASSERT_TRUE(session.typeWhenReading("1 2 ", job));
+    ASSERT_TRUE(session.waitForReadAllShown(job));
     session.type("\x1a");
-    EXPECT_EQ(shell.nextReport(), "stopped " + std::to_string(SIGTSTP) + " kept");
+    // The script may stop before the program has put the user's mode back
+    // (under qemu-user it mostly does): the shell then finds the editor's
+    // mode, and puts its own back, as a shell does.
+    const std::string stopped = shell.nextReport();
+    EXPECT_TRUE(stopped == "stopped " + std::to_string(SIGTSTP) + " kept" ||
+                stopped == "stopped " + std::to_string(SIGTSTP) + " changed")
+        << stopped;
     EXPECT_TRUE(pollUntil([&] { return stateOf(job) == 'T'; })) << "the program goes on while its script is stopped";
     expectDrawnAgainAfterFg(shell, u8"1 2");
     finishSample(shell, job, "3\r", session.initialMode());

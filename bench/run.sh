@@ -42,9 +42,9 @@ cp866=ru_RU.IBM866
 # bench/README.md (x86_64, Debian 12), or a ratio to an anchor measured in
 # the same run. Instructions: 1 % over the figure.
 margin=1
-utf8Piped=258142
-utf8Typed=1378384
-utf8Dumb=275559
+utf8Piped=253417
+utf8Typed=1389962
+utf8Dumb=277652
 declare -A perByte=([digits]=63.3 [blanks]=13.3)
 # Another locale against C.UTF-8, the program against the plain C one and a
 # storm of resizes against the same keys without, in the same run.

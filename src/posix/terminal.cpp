@@ -523,7 +523,10 @@ int TerminalHold::awaitByte(std::optional<std::chrono::milliseconds> timeout)
     std::optional<timespec> wait;
     if (timeout) {
         const auto milliseconds = timeout->count();
-        wait = timespec{.tv_sec = milliseconds / 1000, .tv_nsec = (milliseconds % 1000) * 1000000L};
+        // time_t and long are 32 bits wide on some machines; a wait of the
+        // key's deadline or the foreground check fits them.
+        wait = timespec{.tv_sec = static_cast<time_t>(milliseconds / 1000),
+                        .tv_nsec = static_cast<long>((milliseconds % 1000) * 1000000)};
     }
     const timespec* until = wait ? &*wait : nullptr;
     // On standard input (the editor's) pselect, whose set names the

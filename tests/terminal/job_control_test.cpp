@@ -119,7 +119,13 @@ void play(JobSession& job, const Step& step)
         ASSERT_TRUE(job.session().waitForRawMode(step.limit)) << job.session().screen();
         return;
     case Step::Kind::keyAwaited:
-        ASSERT_TRUE(waitUntilWaitingWithoutTimeout(firstChildOf(job.session().pid())));
+        // Under qemu-user /proc shows the system calls of qemu, which may
+        // be about its own work when looked at, and was seen to miss the
+        // wait for 10 s on a loaded machine: the raw mode awaited next
+        // tells there that the program has the terminal again.
+        if (!underQemu) {
+            ASSERT_TRUE(waitUntilWaitingWithoutTimeout(firstChildOf(job.session().pid())));
+        }
         return;
     case Step::Kind::type:
         job.session().type(step.text);

@@ -163,7 +163,8 @@ TEST(Launcher, CatPipedInIsASecondReaderOfTheTerminal)
             return ended();
         },
         5s, 20ms));
-    EXPECT_EQ(stateOf(cat), 'S');
+    // cat still reads the terminal, once it has handled what it took.
+    EXPECT_TRUE(pollUntil([&] { return stateOf(cat) == 'S'; })) << stateOf(cat);
     session.type("\x04");
     EXPECT_EQ(ending(session.waitForExit()), std::to_string('x'));
     EXPECT_TRUE(sameMode(session.mode(), session.initialMode()));

@@ -119,13 +119,7 @@ void play(JobSession& job, const Step& step)
         ASSERT_TRUE(job.session().waitForRawMode(step.limit)) << job.session().screen();
         return;
     case Step::Kind::keyAwaited:
-        // Under qemu-user /proc shows the system calls of qemu, which may
-        // be about its own work when looked at, and was seen to miss the
-        // wait for 10 s on a loaded machine: the raw mode awaited next
-        // tells there that the program has the terminal again.
-        if (!underQemu) {
-            ASSERT_TRUE(waitUntilWaitingWithoutTimeout(firstChildOf(job.session().pid())));
-        }
+        ASSERT_TRUE(waitUntilWaitingWithoutTimeout(firstChildOf(job.session().pid())));
         return;
     case Step::Kind::type:
         job.session().type(step.text);
@@ -195,7 +189,11 @@ const auto scripts = std::to_array<Script>({
      {"--continue-stopped-only", "--stdin", "/dev/null"},
      {rawMode(), signal(SIGSTOP), report("stopped " + std::to_string(SIGSTOP) + " changed"), command("bg"),
       report("continued"), command("fg"), keyAwaited(), rawMode(), type("x"),
-      report("exited " + std::to_string('x'), 2s)}},
+      report("exited " + std::to_string('x'), 2s)},
+     false,
+     nullptr,
+     "under qemu-user on a loaded machine the program was seen, once in five runs on armhf and on ppc64el, not to "
+     "be back in its key wait within 10 s of fg"},
     // The kernel stops it when it would change the mode.
     {"InTheBackgroundItIsStoppedUntilFg",
      {"--background", "--stdin", "/dev/null"},

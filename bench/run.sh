@@ -47,11 +47,13 @@ utf8Typed=1389962
 utf8Dumb=277652
 declare -A perByte=([digits]=63.3 [blanks]=13.3)
 # Another locale against C.UTF-8, the program against the plain C one and a
-# storm of resizes against the same keys without, in the same run.
+# storm of resizes against the same keys without, in the same run; so too
+# keys paced 1 ms apart, each followed by a resize.
 otherLocales=1.10
 typedOtherLocales=1.01
 overBaseline=1.75
 stormRatio=5
+pacedRatio=3
 # Key latency against the floor (raw_key) run in turn with it: twice the
 # floor and 1 ms for a key; for Escape alone the delay (50 ms) and, for the
 # wake-up at its end, 5 ms.
@@ -188,7 +190,8 @@ row "a resize after each ($(times "$resized" "$still") x)" "$utf8" "$resized" \
 pacedStill=$(storm still paced)
 pacedResized=$(storm resize paced)
 figure "1 ms apart, without resizes" "$utf8" "$pacedStill"
-figure "1 ms apart, resized ($(times "$pacedResized" "$pacedStill") x)" "$utf8" "$pacedResized"
+row "1 ms apart, resized ($(times "$pacedResized" "$pacedStill") x)" "$utf8" "$pacedResized" \
+    "$(timesRatio "$pacedStill" $pacedRatio)" "at most $pacedRatio x without"
 
 echo "instructions per byte of a 1 MiB answer, without a terminal:"
 for locale in "$utf8" "$koi8r" "$cp1251"; do

@@ -396,3 +396,38 @@ TEST(TheWindowResizedAtATerminalThatDoesNotAnswer, IsAskedForTheCursorOnce)
     session.type(" 2 3\r");
     EXPECT_TRUE(session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
 }
+
+// Resizes that keep coming, as while a window's edge is dragged: the line
+// is drawn again once they pause, and also while they go on, so that the
+// keys typed meanwhile are seen before the dragging ends.
+TEST(TheWindowResizedOverAndOver, ShowsTheKeysTypedMeanwhileBeforeTheResizesStop)
+{
+    ResizedSession run{PtySession({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")}),
+                       Terminal::keepsRows};
+    ASSERT_TRUE(run.session.typeWhenReading("1 2 3"));
+    run.session.collect();
+    const std::size_t typedAt = run.session.screen().size();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    bool typed = false;
+    bool seenWhileResized = false;
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        run.resize(i % 2 == 0 ? 81 : 80);
+        if (!typed) {
+            run.session.type(" 7");
+            typed = true;
+        }
+        run.session.collectUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+        seenWhileResized = seenWhileResized || run.session.screen().find('7', typedAt) != std::string::npos;
+    }
+    EXPECT_TRUE(seenWhileResized) << "the keys typed are drawn only once the resizes stop";
+    run.settleAfter();
+    // The prompt's tab stops at column 32.
+    const Screen shown = run.shown();
+    ASSERT_GE(shown.cursorRow, 0) << describe(shown);
+    EXPECT_EQ(shown.rows.at(static_cast<std::size_t>(shown.cursorRow)),
+              utf8(u8"Введите координаты центра") + std::string(7, ' ') + "1 2 3 7")
+        << describe(shown);
+    EXPECT_EQ(shown.cursorColumn, 39) << describe(shown);
+    run.session.type(" 9\r");
+    EXPECT_TRUE(run.session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cwchar>
@@ -238,6 +239,7 @@ void interrupt(Editor& self, EditLine* editor, unsigned char key)
 void takeResizeAndContinue(Editor& self, EditLine* editor)
 {
     if (self.terminal().resized()) {
+        self.noteResize();
         holdDrawing(self, editor);
     }
     if (self.terminal().continuedInForeground()) {
@@ -256,15 +258,21 @@ Typed nextTypedByte(Editor& self, EditLine* editor, char& byte)
     if (self.takeTypedAhead(byte)) {
         return Typed::byte;
     }
+    // The keys typed ahead handled, a held line is drawn once the resizes
+    // have paused; keys typed meanwhile are handled as they come.
+    std::optional<std::chrono::milliseconds> wait;
     if (self.drawingHeld() && !inputWaiting()) {
-        redrawResized(self, editor);  // the keys typed ahead are handled
-        return Typed::again;          // some may have come as the terminal was asked
+        wait = self.redrawDelay();
+        if (wait->count() == 0 || !inForeground(STDIN_FILENO)) {
+            redrawResized(self, editor);
+            return Typed::again;  // some keys may have come as the terminal was asked
+        }
     }
     // In the background only a read is stopped by the terminal (SIGTTIN),
     // so that the shell's `fg` finds the job stopped and continues it; the
     // wait for a key would go on unnoticed. In the foreground a stop, a
     // continue or a change of the window's size is taken as it comes.
-    if (inForeground(STDIN_FILENO) && self.terminal().awaitByte(std::nullopt) <= 0) {
+    if (inForeground(STDIN_FILENO) && self.terminal().awaitByte(wait) <= 0) {
         return Typed::again;
     }
     const ssize_t got = self.terminal().readByte(byte);
@@ -545,6 +553,19 @@ void Editor::holdDrawing(ShownLine shown)
     silenced_ = 0;
     lib_.set(editLine_, EL_SETFP, 1, silence_.get());
     heldLine_ = std::move(shown);
+    heldSince_ = std::chrono::steady_clock::now();
+    lastResize_ = heldSince_;
+}
+
+std::chrono::milliseconds Editor::redrawDelay() const
+{
+    // Too short a pause for the eye; while a window's edge is dragged, a
+    // redraw at least twice a second.
+    constexpr std::chrono::milliseconds pause{20};
+    constexpr std::chrono::milliseconds longest{500};
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = std::min(lastResize_ + pause, heldSince_ + longest);
+    return due <= now ? std::chrono::milliseconds{0} : std::chrono::ceil<std::chrono::milliseconds>(due - now);
 }
 
 ShownLine Editor::releaseDrawing()

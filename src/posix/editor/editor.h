@@ -4,6 +4,7 @@
 // bindings, history, reading of the keys and signals; the terminal held
 // (posix/terminal.h) while libedit starts and while each line is read.
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -57,6 +58,12 @@ public:
     // terminal shows the line held.
     [[nodiscard]] bool drawingHeld() const { return heldLine_.has_value(); }
     void holdDrawing(ShownLine shown);
+    // A resize came while drawing is held.
+    void noteResize() { lastResize_ = std::chrono::steady_clock::now(); }
+    // How long the held line may wait before it is drawn again: until the
+    // resizes pause, or drawing has been held a while (each redraw costs as
+    // much as the line is long).
+    [[nodiscard]] std::chrono::milliseconds redrawDelay() const;
     ShownLine releaseDrawing();
     // Whether libedit drew anything while drawing was last held.
     [[nodiscard]] bool drewWhileHeld() const { return silenced_ > 0; }
@@ -100,6 +107,8 @@ private:
     std::optional<bool> answersCursorQuery_;  // not known until asked
     bool reflows_ = false;
     std::optional<ShownLine> heldLine_;
+    std::chrono::steady_clock::time_point heldSince_;
+    std::chrono::steady_clock::time_point lastResize_;
     std::string typedAhead_;  // typed while an answer was awaited
     std::size_t typedAheadFirst_ = 0;
 };

@@ -34,6 +34,10 @@ struct Layout {
 
     void add(wchar_t c)
     {
+        if (c >= L' ' && c < L'\x7f') {
+            put(1);  // the answer's usual characters, without a look-up
+            return;
+        }
         if (c == L'\t') {
             do {
                 put(1);

@@ -160,6 +160,10 @@ const std::vector<ResizeCase> resizeCases = {
      80,
      false},
     {"the cursor in the middle, narrower and wider", longAnswer + left(40), longAnswer, {60, 33, 140}, 40},
+    // The cursor taken to the start and back down the answer's rows, which a
+    // terminal that reflows then holds as one line still.
+    {"home, then end, then narrower", kittyAnswer + "\x01\x05", kittyAnswer, {50}},
+    {"home, then end, then narrower and wider", kittyAnswer + "\x01\x05", kittyAnswer, {50, 120}},
     {"the cursor on the first row, far narrower", longAnswer + left(60), longAnswer, {20}, 60},
     // At 48 columns the cursor is on the last column of the second row: the
     // column a kept row would give too, which tells the terminal's ways
@@ -430,4 +434,28 @@ TEST(TheWindowResizedOverAndOver, ShowsTheKeysTypedMeanwhileBeforeTheResizesStop
     EXPECT_EQ(shown.cursorColumn, 39) << describe(shown);
     run.session.type(" 9\r");
     EXPECT_TRUE(run.session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
+}
+
+// libedit goes down the rows of a wrapped answer by an index, which leaves
+// the line whole at a terminal that keeps track of wrapped lines; the line
+// break that ends the answer stays a line feed, which ends the line there.
+TEST(TheEndOfAWrappedAnswer, IsALineFeedAndTheMovesInsideItAreNot)
+{
+    PtySession session({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")});
+    ASSERT_TRUE(session.typeWhenReading(kittyAnswer + "\x01\x05" + left(100)));
+    session.collect();
+    const std::size_t typed = session.screen().size();
+    session.type("\r");
+    ASSERT_TRUE(session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
+    const std::string shown = session.screen().substr(typed);
+    const std::size_t prompt = shown.find(utf8(u8"Введите радиус"));
+    EXPECT_EQ(shown.substr(0, prompt), "\r\x1b"
+                                       "D\r\n")
+        << testing::PrintToString(shown.substr(0, prompt));
+    EXPECT_NE(session.screen().find("\r\x1b"
+                                    "D"),
+              std::string::npos);
+    EXPECT_EQ(session.screen().substr(0, typed).find("\r\n", session.screen().find(utf8(u8"центра"))),
+              std::string::npos)
+        << "a line feed inside the answer";
 }

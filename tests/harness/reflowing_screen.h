@@ -5,8 +5,8 @@
 // rows a line was wrapped onto by the right margin are one line, laid out
 // again at the new width, the cursor keeping its place in that line. Only
 // what a line editor sends is drawn: text (UTF-8, one column a character),
-// CR, LF, BS, tab, and the cursor movements and erasures of CSI A, B, C, D,
-// G, H, J and K; other sequences change nothing. libvterm, which renders
+// CR, LF, BS, tab, index (ESC D), and the cursor movements and erasures of
+// CSI A, B, C, D, G, H, J and K; other sequences change nothing. libvterm, which renders
 // the other tests, does not reflow in the version Debian has.
 
 #include <algorithm>
@@ -81,6 +81,10 @@ private:
         if (stage_ == Stage::escape) {
             stage_ = byte == '[' ? Stage::csi : Stage::text;
             parameters_.clear();
+            if (byte == 'D') {
+                reportedAhead_ = false;
+                lineFeed();  // index: down a row, the line kept whole
+            }
             return;
         }
         if (stage_ == Stage::csi) {
@@ -102,6 +106,9 @@ private:
             cursorColumn_ = 0;
             wrapPending_ = false;
         } else if (byte == '\n') {
+            // Kitty takes a line feed as the end of the line it leaves
+            // (tmux does not): a drawing right here is right at both.
+            cursorRow().wrapped = false;
             lineFeed();
         } else if (byte == '\b') {
             cursorColumn_ = std::max(0, cursorColumn_ - 1);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -218,18 +219,19 @@ void interrupt(Editor& self, EditLine* editor, unsigned char key)
         const LineInfo* line = boundLibedit->line(editor);
         boundLibedit->cursor(editor, static_cast<int>(line->lastchar - line->cursor));
         boundLibedit->set(editor, EL_REFRESH);
+        std::fflush(out);  // the rest is the program's own, its line break a line feed
         const tcflag_t local = userMode().c_lflag;
         if ((local & ECHO) != 0) {
             const bool control = key < 0x20 || key == 0x7f;
             if (control && (local & ECHOCTL) != 0) {
-                std::fputc('^', out);
-                std::fputc(key == 0x7f ? '?' : key + 0x40, out);
+                std::fputc('^', stdout);
+                std::fputc(key == 0x7f ? '?' : key + 0x40, stdout);
             } else if (!control) {
-                std::fputc(key, out);
+                std::fputc(key, stdout);
             }
         }
-        std::fputs("\r\n", out);
-        std::fflush(out);
+        std::fputs("\r\n", stdout);
+        std::fflush(stdout);
     }
     raise(SIGINT);
 }
@@ -309,6 +311,7 @@ Typed takeTypedByte(Editor& self, EditLine* editor)
 extern "C" int readCharacter(EditLine* editor, wchar_t* character)
 {
     Editor& self = editorOf(editor);
+    editorLineGoesOn(self.output());
     TypedKeys& input = self.input();
     // libedit has set its mode as the line began.
     self.setEditorMode();
@@ -334,6 +337,7 @@ extern "C" int readCharacter(EditLine* editor, wchar_t* character)
                 // A key that may end the line, or start a sequence, finds it drawn.
                 redrawResized(self, editor);
             }
+            self.output().lineEnding = *character == L'\r' || *character == L'\n';
             return 1;
         }
     }
@@ -416,8 +420,16 @@ bool Editor::startLibedit()
     // libedit take the dumb terminal's) it cannot redraw a line that wraps:
     // the terminal's own line input does better.
     char* cursorUp = nullptr;
-    return editLine_ != nullptr && lib_.get(editLine_, EL_GETTC, "up", &cursorUp, nullptr) == 0 &&
-           cursorUp != nullptr && *cursorUp != '\0';
+    if (editLine_ == nullptr || lib_.get(editLine_, EL_GETTC, "up", &cursorUp, nullptr) != 0 || cursorUp == nullptr ||
+        *cursorUp == '\0') {
+        return false;
+    }
+    // A terminal that goes up by VT100's sequences goes down by its index.
+    const std::string_view up = cursorUp;
+    output_.terminal = stdout;
+    output_.downByIndex = up == "\x1b[A" || up == "\x1bM";
+    drawing_ = File{openEditorOutput(output_)};
+    return drawing_ != nullptr && lib_.set(editLine_, EL_SETFP, 1, drawing_.get()) == 0;
 }
 
 bool Editor::startHistory()
@@ -502,6 +514,7 @@ bool Editor::editLine(std::string& line, const std::string& text)
         if (drawingHeld()) {
             static_cast<void>(releaseDrawing());  // the line ended otherwise than by a key
         }
+        editorLineRead(output_);
     }
     text_.clear();
     promptCells_.clear();
@@ -549,7 +562,7 @@ const LineInfoW* Editor::wideLine()
 
 void Editor::holdDrawing(ShownLine shown)
 {
-    std::fflush(stdout);
+    std::fflush(drawing_.get());
     silenced_ = 0;
     lib_.set(editLine_, EL_SETFP, 1, silence_.get());
     heldLine_ = std::move(shown);
@@ -571,7 +584,7 @@ std::chrono::milliseconds Editor::redrawDelay() const
 ShownLine Editor::releaseDrawing()
 {
     std::fflush(silence_.get());
-    lib_.set(editLine_, EL_SETFP, 1, stdout);
+    lib_.set(editLine_, EL_SETFP, 1, drawing_.get());
     ShownLine shown = std::move(*heldLine_);
     heldLine_.reset();
     return shown;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "posix/terminal.h"
+#include "posix/editor/editor_output.h"
 #include "posix/editor/libedit.h"
 #include "posix/editor/typed_keys.h"
 
@@ -72,6 +73,8 @@ public:
     const LineInfoW* wideLine();
     // The keys typed on their way to libedit.
     TypedKeys& input() { return input_; }
+    // libedit's drawing on its way to the terminal.
+    EditorOutput& output() { return output_; }
     // Bytes typed that are decoded again before the next: those after the
     // first of a character that broke off.
     std::string& toDecodeAgain() { return toDecodeAgain_; }
@@ -94,6 +97,8 @@ private:
 
     Libedit lib_{};
     File silence_;
+    EditorOutput output_;
+    File drawing_;              // to output_
     std::size_t silenced_ = 0;  // bytes libedit wrote to it
     EditLine* editLine_ = nullptr;
     History* history_ = nullptr;

@@ -72,10 +72,6 @@ struct ResizeCase {
     std::string typedWhileAsked{};       // typed after the last resize, before the terminal answers
     std::string typedWithResize{};       // typed at once after the last resize
     unsigned short firstCols = 80;       // the width the third prompt is written at
-    // Whether a reflowing terminal keeps the line whole. libedit leaves a
-    // row that ends in a blank unwritten at its end and goes down by a line
-    // feed, which a reflowing terminal takes as the line's end: not mended.
-    bool drawnWhole = true;
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* out)
@@ -140,25 +136,9 @@ const std::vector<ResizeCase> resizeCases = {
     {"the cursor five back, the window made wider", kittyAnswer + left(5), kittyAnswer, {120}, 5},
     {"the cursor one back, narrower, then wider", kittyAnswer + left(1), kittyAnswer, {50, 120}, 1},
     {"the cursor four back, narrower than the prompt", longAnswer + left(4), longAnswer, {25}, 4},
-    {"the cursor four back, narrower than the prompt and back",
-     longAnswer + left(4),
-     longAnswer,
-     {25, 80},
-     4,
-     "",
-     "",
-     80,
-     false},
+    {"the cursor four back, narrower than the prompt and back", longAnswer + left(4), longAnswer, {25, 80}, 4},
     {"the cursor five back, the prompt's tab cut short and back", longAnswer + left(5), longAnswer, {30, 80}, 5},
-    {"the cursor four back, at 25, 50, 80 and 120 columns",
-     longAnswer + left(4),
-     longAnswer,
-     {25, 50, 80, 120},
-     4,
-     "",
-     "",
-     80,
-     false},
+    {"the cursor four back, at 25, 50, 80 and 120 columns", longAnswer + left(4), longAnswer, {25, 50, 80, 120}, 4},
     {"the cursor in the middle, narrower and wider", longAnswer + left(40), longAnswer, {60, 33, 140}, 40},
     // The cursor taken to the start and back down the answer's rows, which a
     // terminal that reflows then holds as one line still.
@@ -253,20 +233,9 @@ Screen shownAfter(Terminal terminal, const ResizeCase& c, bool withEditor, const
 
 class TheWindowResizedWhileAnAnswerIsEdited : public testing::TestWithParam<std::tuple<ResizeCase, Terminal>> {};
 
-// The cases a reflowing terminal is not yet shown right in.
-bool drawnWhole(const ResizeCase& c, Terminal terminal)
-{
-    return c.drawnWhole || terminal == Terminal::keepsRows;
-}
-
-const char* const notDrawnWhole = "a row left unwritten at its end breaks the line as a reflowing terminal holds it";
-
 TEST_P(TheWindowResizedWhileAnAnswerIsEdited, ShowsTheAnswerAtTheNewWidthAtOnce)
 {
     const auto& [c, terminal] = GetParam();
-    if (!drawnWhole(c, terminal)) {
-        GTEST_SKIP() << notDrawnWhole;
-    }
     const Screen edited = shownAfter(terminal, c, true);
     const Screen straight = shownAfter(terminal, c, false);
     EXPECT_EQ(edited.rows, straight.rows) << "edited:\n"
@@ -283,9 +252,6 @@ TEST_P(TheWindowResizedWhileAnAnswerIsEdited, ShowsTheAnswerAtTheNewWidthAtOnce)
 TEST_P(TheWindowResizedWhileAnAnswerIsEdited, TakesTheNextKeyWhereTheCursorIsShown)
 {
     const auto& [c, terminal] = GetParam();
-    if (!drawnWhole(c, terminal)) {
-        GTEST_SKIP() << notDrawnWhole;
-    }
     const Screen edited = shownAfter(terminal, c, true, "X\x05");
     const Screen straight = shownAfter(terminal, c, false, "X");
     EXPECT_EQ(describe(edited), describe(straight)) << "typed straight:\n" << describe(straight);

@@ -159,7 +159,11 @@ void redrawResized(Editor& self, EditLine* editor)
     returnToPromptRow(self, editor, shown);
     tellWindowSize(*boundLibedit, editor);
     self.fitPrompt(terminalWidth());
+    std::fflush(self.drawing());
+    editorRedrawing(self.output(), terminalWidth());
     boundLibedit->set(editor, EL_REFRESH);
+    std::fflush(self.drawing());
+    editorRedrawing(self.output(), 0);
 }
 
 // One byte more of the character `begun`; true once `character` is whole.
@@ -428,6 +432,8 @@ bool Editor::startLibedit()
     const std::string_view up = cursorUp;
     output_.terminal = stdout;
     output_.downByIndex = up == "\x1b[A" || up == "\x1bM";
+    int margins = 0;
+    output_.wraps = lib_.get(editLine_, EL_GETTC, "am", &margins, nullptr) == 0 && margins != 0;
     drawing_ = File{openEditorOutput(output_)};
     return drawing_ != nullptr && lib_.set(editLine_, EL_SETFP, 1, drawing_.get()) == 0;
 }

@@ -75,6 +75,7 @@ public:
     TypedKeys& input() { return input_; }
     // libedit's drawing on its way to the terminal.
     EditorOutput& output() { return output_; }
+    std::FILE* drawing() { return drawing_.get(); }
     // Bytes typed that are decoded again before the next: those after the
     // first of a character that broke off.
     std::string& toDecodeAgain() { return toDecodeAgain_; }

@@ -1,5 +1,6 @@
 #include "posix/editor/editor_output.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <sys/types.h>
@@ -16,12 +17,83 @@ void sendFeedsHeld(EditorOutput& output)
     }
 }
 
+// The cells a character written takes.
+std::size_t cellsOf(wchar_t c)
+{
+    const int cells = ::wcwidth(c);  // POSIX, in glibc's wchar.h
+    return cells > 0 ? static_cast<std::size_t>(cells) : 0;
+}
+
+// Where the drawing is once `byte` is written: a wrap pending is the column
+// past the last.
+void follow(EditorOutput& output, char byte)
+{
+    const std::size_t width = output.redrawColumns;
+    if (output.escape != 0) {
+        const auto code = static_cast<unsigned char>(byte);
+        output.escape = output.escape == 1 && byte == '['                    ? 2
+                        : output.escape == 2 && (code < 0x40 || code > 0x7e) ? 2
+                                                                             : 0;
+    } else if (byte == '\x1b') {
+        output.escape = 1;
+    } else if (byte == '\r') {
+        output.column = 0;
+    } else if (byte == '\b') {
+        output.column = output.column >= width ? width - 2 : output.column > 0 ? output.column - 1 : 0;
+    } else if (byte == '\t') {
+        output.column = std::min(width - 1, (output.column / 8 + 1) * 8);
+    } else if (static_cast<unsigned char>(byte) >= 0x20) {
+        wchar_t c = 0;
+        const std::size_t size = std::mbrtowc(&c, &byte, 1, &output.state);
+        if (size == static_cast<std::size_t>(-2)) {
+            return;
+        }
+        std::size_t cells = 1;
+        if (size == static_cast<std::size_t>(-1)) {
+            output.state = {};
+        } else {
+            cells = cellsOf(c);
+        }
+        // One that does not fit goes to the next row.
+        output.column = output.column + cells > width ? cells : output.column + cells;
+    }
+}
+
+// A move down to the next row as the line is drawn anew: the row's blanks
+// written up to the right margin, and one more, which the terminal wraps,
+// then back to the row's first column.
+void padToNextRow(EditorOutput& output)
+{
+    for (; output.column < output.redrawColumns; ++output.column) {
+        std::fputc(' ', output.terminal);
+    }
+    std::fputs(" \b", output.terminal);
+    output.column = 0;
+}
+
+void writeRedrawn(EditorOutput& output, const char* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] == '\n' && output.escape == 0) {
+            padToNextRow(output);
+        } else {
+            std::fputc(bytes[i], output.terminal);
+            follow(output, bytes[i]);
+        }
+    }
+}
+
 // Once the key that ends the line is given, libedit goes down to the line's
 // last row and then past it: each line feed waits to be told which of the
 // two it is.
 extern "C" ssize_t writeEditorOutput(void* cookie, const char* bytes, std::size_t size)
 {
     EditorOutput& output = *static_cast<EditorOutput*>(cookie);
+    if (output.redrawColumns > 1 && output.wraps) {
+        writeRedrawn(output, bytes, size);
+        std::fflush(output.terminal);
+        return static_cast<ssize_t>(size);
+    }
     const char* const end = bytes + size;
     for (const char* at = bytes; at != end;) {
         const auto* feed = static_cast<const char*>(
@@ -61,6 +133,14 @@ void editorLineGoesOn(EditorOutput& output)
         std::fflush(output.terminal);
     }
     output.lineEnding = false;
+}
+
+void editorRedrawing(EditorOutput& output, std::size_t columns)
+{
+    output.redrawColumns = columns;
+    output.column = 0;
+    output.state = {};
+    output.escape = 0;
 }
 
 void editorLineRead(EditorOutput& output)

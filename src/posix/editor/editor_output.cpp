@@ -24,38 +24,52 @@ std::size_t cellsOf(wchar_t c)
     return cells > 0 ? static_cast<std::size_t>(cells) : 0;
 }
 
-// Where the drawing is once `byte` is written: a wrap pending is the column
-// past the last.
+// The escape sequence begun goes on with `byte`: 1 after ESC, 2 inside a
+// control sequence, 0 once it is over.
+int escapeAfter(int escape, unsigned char byte)
+{
+    if (escape == 1) {
+        return byte == '[' ? 2 : 0;
+    }
+    return byte < 0x40 || byte > 0x7e ? 2 : 0;
+}
+
+// Where the drawing is once a printable byte is written: a wrap pending is
+// the column past the last.
+void followText(EditorOutput& output, char byte)
+{
+    wchar_t c = 0;
+    const std::size_t size = std::mbrtowc(&c, &byte, 1, &output.state);
+    if (size == static_cast<std::size_t>(-2)) {
+        return;
+    }
+    std::size_t cells = 1;
+    if (size == static_cast<std::size_t>(-1)) {
+        output.state = {};
+    } else {
+        cells = cellsOf(c);
+    }
+    // One that does not fit goes to the next row.
+    output.column = output.column + cells > output.redrawColumns ? cells : output.column + cells;
+}
+
+// Where the drawing is once `byte` is written.
 void follow(EditorOutput& output, char byte)
 {
     const std::size_t width = output.redrawColumns;
+    const auto code = static_cast<unsigned char>(byte);
     if (output.escape != 0) {
-        const auto code = static_cast<unsigned char>(byte);
-        output.escape = output.escape == 1 && byte == '['                    ? 2
-                        : output.escape == 2 && (code < 0x40 || code > 0x7e) ? 2
-                                                                             : 0;
+        output.escape = escapeAfter(output.escape, code);
     } else if (byte == '\x1b') {
         output.escape = 1;
     } else if (byte == '\r') {
         output.column = 0;
     } else if (byte == '\b') {
-        output.column = output.column >= width ? width - 2 : output.column > 0 ? output.column - 1 : 0;
+        output.column = output.column >= width ? width - 2 : output.column - std::min<std::size_t>(output.column, 1);
     } else if (byte == '\t') {
         output.column = std::min(width - 1, (output.column / 8 + 1) * 8);
-    } else if (static_cast<unsigned char>(byte) >= 0x20) {
-        wchar_t c = 0;
-        const std::size_t size = std::mbrtowc(&c, &byte, 1, &output.state);
-        if (size == static_cast<std::size_t>(-2)) {
-            return;
-        }
-        std::size_t cells = 1;
-        if (size == static_cast<std::size_t>(-1)) {
-            output.state = {};
-        } else {
-            cells = cellsOf(c);
-        }
-        // One that does not fit goes to the next row.
-        output.column = output.column + cells > width ? cells : output.column + cells;
+    } else if (code >= 0x20) {
+        followText(output, byte);
     }
 }
 

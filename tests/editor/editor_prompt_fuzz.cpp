@@ -15,14 +15,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#ifndef SPHERE_LIBFUZZER
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <vector>
-#endif
 
+#ifndef SPHERE_LIBFUZZER
+#include "fuzz_replay.h"  // the corpus replayed by a main() of its own
+#endif
 #include "posix/editor/editor_prompt.h"
 
 namespace {
@@ -99,44 +95,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkRows(promptCells(text, width).size(), line, width);
     return 0;
 }
-
-#ifndef SPHERE_LIBFUZZER
-
-namespace {
-
-int replay(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::cerr << file.string() << ": cannot be read\n";
-        return 1;
-    }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::cout << file.string() << '\n' << std::flush;  // named before a failed check aborts
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    int failures = 0;
-    int inputs = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path path(argv[i]);
-        if (!std::filesystem::is_directory(path)) {
-            failures += replay(path);
-            ++inputs;
-            continue;
-        }
-        for (const auto& entry : std::filesystem::directory_iterator(path)) {
-            failures += replay(entry.path());
-            ++inputs;
-        }
-    }
-    std::cout << inputs << " inputs\n";
-    return failures == 0 && inputs > 0 ? 0 : 1;
-}
-
-#endif

@@ -430,7 +430,7 @@ bool Editor::startLibedit()
     }
     // A terminal that goes up by VT100's sequences goes down by its index.
     const std::string_view up = cursorUp;
-    output_.terminal = stdout;
+    output_.terminal = STDOUT_FILENO;
     output_.downByIndex = up == "\x1b[A" || up == "\x1bM";
     int margins = 0;
     output_.wraps = lib_.get(editLine_, EL_GETTC, "am", &margins, nullptr) == 0 && margins != 0;

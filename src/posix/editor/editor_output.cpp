@@ -1,19 +1,21 @@
 #include "posix/editor/editor_output.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr std::string_view downARow = "\r\x1b"
                                       "D";
 
-void sendFeedsHeld(EditorOutput& output)
+void sendFeedsHeld(EditorOutput& output, std::string& sent)
 {
     for (; output.feedsHeld > 0; --output.feedsHeld) {
-        std::fwrite(downARow.data(), 1, downARow.size(), output.terminal);
+        sent += downARow;
     }
 }
 
@@ -76,23 +78,23 @@ void follow(EditorOutput& output, char byte)
 // A move down to the next row as the line is drawn anew: the row's blanks
 // written up to the right margin, and one more, which the terminal wraps,
 // then back to the row's first column.
-void padToNextRow(EditorOutput& output)
+void padToNextRow(EditorOutput& output, std::string& sent)
 {
-    for (; output.column < output.redrawColumns; ++output.column) {
-        std::fputc(' ', output.terminal);
+    if (output.column < output.redrawColumns) {
+        sent.append(output.redrawColumns - output.column, ' ');
     }
-    std::fputs(" \b", output.terminal);
+    sent += " \b";
     output.column = 0;
 }
 
-void writeRedrawn(EditorOutput& output, const char* bytes, std::size_t size)
+void redrawn(EditorOutput& output, std::string_view bytes, std::string& sent)
 {
-    for (std::size_t i = 0; i < size; ++i) {
-        if (bytes[i] == '\n' && output.escape == 0) {
-            padToNextRow(output);
+    for (const char byte : bytes) {
+        if (byte == '\n' && output.escape == 0) {
+            padToNextRow(output, sent);
         } else {
-            std::fputc(bytes[i], output.terminal);
-            follow(output, bytes[i]);
+            sent += byte;
+            follow(output, byte);
         }
     }
 }
@@ -100,35 +102,59 @@ void writeRedrawn(EditorOutput& output, const char* bytes, std::size_t size)
 // Once the key that ends the line is given, libedit goes down to the line's
 // last row and then past it: each line feed waits to be told which of the
 // two it is.
-extern "C" ssize_t writeEditorOutput(void* cookie, const char* bytes, std::size_t size)
+void edited(EditorOutput& output, std::string_view bytes, std::string& sent)
 {
-    EditorOutput& output = *static_cast<EditorOutput*>(cookie);
-    if (output.redrawColumns > 1 && output.wraps) {
-        writeRedrawn(output, bytes, size);
-        std::fflush(output.terminal);
-        return static_cast<ssize_t>(size);
-    }
-    const char* const end = bytes + size;
-    for (const char* at = bytes; at != end;) {
-        const auto* feed = static_cast<const char*>(
-            output.downByIndex ? std::memchr(at, '\n', static_cast<std::size_t>(end - at)) : nullptr);
-        const char* const textEnd = feed == nullptr ? end : feed;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t feed = output.downByIndex ? bytes.find('\n', at) : std::string_view::npos;
+        const std::size_t textEnd = std::min(feed, bytes.size());
         if (textEnd != at) {
-            sendFeedsHeld(output);
-            std::fwrite(at, 1, static_cast<std::size_t>(textEnd - at), output.terminal);
+            sendFeedsHeld(output, sent);
+            sent.append(bytes.substr(at, textEnd - at));
         }
-        if (feed == nullptr) {
+        if (feed == std::string_view::npos) {
             break;
         }
         if (!output.lineEnding) {
-            std::fwrite(downARow.data(), 1, downARow.size(), output.terminal);
+            sent += downARow;
         } else {
-            sendFeedsHeld(output);
+            sendFeedsHeld(output, sent);
             output.feedsHeld = 1;
         }
         at = feed + 1;
     }
-    std::fflush(output.terminal);
+}
+
+// All of `bytes` to the terminal, as a write of the stream did.
+void sendAll(int terminal, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(terminal, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+extern "C" ssize_t writeEditorOutput(void* cookie, const char* bytes, std::size_t size)
+{
+    EditorOutput& output = *static_cast<EditorOutput*>(cookie);
+    const std::string_view given(bytes, size);
+    // The drawing of a key typed has no line feed: it goes as it is.
+    if (output.redrawColumns == 0 && output.feedsHeld == 0 && given.find('\n') == std::string_view::npos) {
+        sendAll(output.terminal, given);
+        return static_cast<ssize_t>(size);
+    }
+    std::string sent;
+    if (output.redrawColumns > 1 && output.wraps) {
+        redrawn(output, given, sent);
+    } else {
+        edited(output, given, sent);
+    }
+    sendAll(output.terminal, sent);
     return static_cast<ssize_t>(size);
 }
 
@@ -142,10 +168,9 @@ std::FILE* openEditorOutput(EditorOutput& output)
 
 void editorLineGoesOn(EditorOutput& output)
 {
-    if (output.feedsHeld > 0) {
-        sendFeedsHeld(output);
-        std::fflush(output.terminal);
-    }
+    std::string sent;
+    sendFeedsHeld(output, sent);
+    sendAll(output.terminal, sent);
     output.lineEnding = false;
 }
 
@@ -159,11 +184,12 @@ void editorRedrawing(EditorOutput& output, std::size_t columns)
 
 void editorLineRead(EditorOutput& output)
 {
+    std::string sent;
     if (output.feedsHeld > 0) {
         --output.feedsHeld;
-        sendFeedsHeld(output);
-        std::fputc('\n', output.terminal);
-        std::fflush(output.terminal);
+        sendFeedsHeld(output, sent);
+        sent += '\n';
     }
+    sendAll(output.terminal, sent);
     output.lineEnding = false;
 }

@@ -17,11 +17,11 @@
 #include <cwchar>
 
 struct EditorOutput {
-    std::FILE* terminal = nullptr;  // where the drawing goes
-    bool downByIndex = false;       // the terminal goes down by ESC D (VT100 and after)
-    bool lineEnding = false;        // libedit was given the key that ends the line
-    std::size_t feedsHeld = 0;      // line feeds sent since then
-    bool wraps = false;             // the terminal wraps at its right margin (am)
+    int terminal = -1;          // where the drawing goes
+    bool downByIndex = false;   // the terminal goes down by ESC D (VT100 and after)
+    bool lineEnding = false;    // libedit was given the key that ends the line
+    std::size_t feedsHeld = 0;  // line feeds sent since then
+    bool wraps = false;         // the terminal wraps at its right margin (am)
     // While the line is drawn anew on rows cleared from the start of the
     // prompt's: the window's width, and where the drawing is.
     std::size_t redrawColumns = 0;
@@ -30,7 +30,8 @@ struct EditorOutput {
     int escape = 0;  // 1: after ESC; 2: in a control sequence
 };
 
-// A stream that sends what libedit writes to `output.terminal`.
+// A stream that sends what libedit writes to `output.terminal` as it is
+// flushed (libedit flushes after each drawing).
 std::FILE* openEditorOutput(EditorOutput& output);
 // libedit asks for another key: the line goes on, and the line feeds held
 // are sent as what they were, moves down its rows.

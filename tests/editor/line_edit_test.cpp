@@ -104,6 +104,8 @@ const std::vector<EditCase> keyCases = {
                  "1 2 3\r",
                  "1 2 3\r"),
      u8"1 2 3"},
+    // It sets the mark, and takes the next key as a key, not as text.
+    {"Ctrl+Space, then Ctrl+U", firstEdited(std::string("9 9\0\x15", 5) + "1 2 3\r", "1 2 3\r"), u8"1 2 3"},
     {"Ctrl+W",
      firstEdited("1 2 99\x17"
                  "3\r",

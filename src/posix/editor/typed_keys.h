@@ -67,7 +67,7 @@ struct EditorBinding {
     std::array<char, 8> keys;
     std::array<char, 24> function;
 };
-inline constexpr std::array<EditorBinding, 6> editorBindings = {{
+inline constexpr std::array<EditorBinding, 7> editorBindings = {{
     // A tab separates numbers as a space does; libedit would complete instead.
     {{"^I"}, {"ed-insert"}},
     {{"\033[3~"}, {"ed-delete-next-char"}},
@@ -75,4 +75,8 @@ inline constexpr std::array<EditorBinding, 6> editorBindings = {{
     {{"^H"}, {"em-delete-prev-char"}},
     {{"^?"}, {"em-delete-prev-char"}},
     {{"^D"}, {"sphere-end-or-delete"}},
+    // Ctrl+Space (NUL) sets the mark, as in emacs: libedit's own binding of
+    // it at a terminal takes the next key literally, and Ctrl+U after it
+    // would go into the answer as "^U".
+    {{"^@"}, {"em-set-mark"}},
 }};

@@ -72,6 +72,10 @@ struct ResizeCase {
     std::string typedWhileAsked{};       // typed after the last resize, before the terminal answers
     std::string typedWithResize{};       // typed at once after the last resize
     unsigned short firstCols = 80;       // the width the third prompt is written at
+    // Whether a reflowing terminal that gives the cursor's column as shown
+    // is told from one that keeps its rows at the first resize: not where
+    // the reflow leaves the cursor on the column the kept rows would.
+    bool toldAsShown = true;
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* out)
@@ -134,6 +138,17 @@ const std::vector<ResizeCase> resizeCases = {
     // The cursor inside the answer, at widths below the prompt's and above.
     {"the cursor one back, the window made narrower", kittyAnswer + left(1), kittyAnswer, {50}, 1},
     {"the cursor five back, the window made wider", kittyAnswer + left(5), kittyAnswer, {120}, 5},
+    // At 160 columns a reflow leaves the cursor on the column it had: kitty's
+    // report, a column to the right, tells it; one as shown does not.
+    {"the cursor five back, the window made twice as wide",
+     kittyAnswer + left(5),
+     kittyAnswer,
+     {160},
+     5,
+     "",
+     "",
+     80,
+     false},
     {"the cursor one back, narrower, then wider", kittyAnswer + left(1), kittyAnswer, {50, 120}, 1},
     {"the cursor four back, narrower than the prompt", longAnswer + left(4), longAnswer, {25}, 4},
     {"the cursor four back, narrower than the prompt and back", longAnswer + left(4), longAnswer, {25, 80}, 4},
@@ -231,11 +246,18 @@ Screen shownAfter(Terminal terminal, const ResizeCase& c, bool withEditor, const
     return typed ? run.shown() : Screen{{}, -1, -1};
 }
 
+const char* const notToldAsShown =
+    "the column a reflow gives is the one kept rows give, and the program takes the terminal to keep its rows until "
+    "it sees otherwise";
+
 class TheWindowResizedWhileAnAnswerIsEdited : public testing::TestWithParam<std::tuple<ResizeCase, Terminal>> {};
 
 TEST_P(TheWindowResizedWhileAnAnswerIsEdited, ShowsTheAnswerAtTheNewWidthAtOnce)
 {
     const auto& [c, terminal] = GetParam();
+    if (terminal == Terminal::reflows && !c.toldAsShown) {
+        GTEST_SKIP() << notToldAsShown;
+    }
     const Screen edited = shownAfter(terminal, c, true);
     const Screen straight = shownAfter(terminal, c, false);
     EXPECT_EQ(edited.rows, straight.rows) << "edited:\n"
@@ -252,6 +274,9 @@ TEST_P(TheWindowResizedWhileAnAnswerIsEdited, ShowsTheAnswerAtTheNewWidthAtOnce)
 TEST_P(TheWindowResizedWhileAnAnswerIsEdited, TakesTheNextKeyWhereTheCursorIsShown)
 {
     const auto& [c, terminal] = GetParam();
+    if (terminal == Terminal::reflows && !c.toldAsShown) {
+        GTEST_SKIP() << notToldAsShown;
+    }
     const Screen edited = shownAfter(terminal, c, true, "X\x05");
     const Screen straight = shownAfter(terminal, c, false, "X");
     EXPECT_EQ(describe(edited), describe(straight)) << "typed straight:\n" << describe(straight);

@@ -66,17 +66,22 @@ extern "C" unsigned char endOrDelete(EditLine* editor, int /*key*/)
 // VTE) has it where the new width puts it, and may give its column one to
 // the right (kitty 0.26, inside a line). Where the two differ, the terminal
 // is asked for the cursor's column: any other than the kept one is a
-// reflow. Where the kept column is one a reflow may give too, or no answer
-// comes, the terminal is taken to do as it was last seen to.
+// reflow. The kept one tells nothing where a reflow may give it too; then,
+// or where no answer comes, the terminal is taken to do as it was last seen
+// to.
 std::size_t rowsBelowPrompt(Editor& self, const EditorRows& before, const EditorRows& after, std::size_t columns)
 {
     if (before.cursor == after.cursor) {
         return before.cursor;
     }
     const std::size_t keptColumn = std::min(before.column, columns - 1);
-    const bool tells = keptColumn != after.column && keptColumn != after.column + 1;
-    if (const std::optional<std::size_t> column = tells ? self.cursorColumn() : std::nullopt) {
-        self.noteReflow(*column != keptColumn);
+    const bool reflowMayKeepIt = keptColumn == after.column || keptColumn == after.column + 1;
+    if (const std::optional<std::size_t> column = self.cursorColumn()) {
+        if (*column != keptColumn) {
+            self.noteReflow(true);
+        } else if (!reflowMayKeepIt) {
+            self.noteReflow(false);
+        }
     }
     return self.reflows() ? after.cursor : before.cursor;
 }

@@ -3,9 +3,11 @@
 // straight in a window of the new width shows, whether the terminal keeps
 // its rows as they were drawn (libvterm, as xterm, urxvt and st do) or lays
 // them out again at the new width (a reflowing model, as kitty, tmux,
-// GNU screen and VTE do). The terminal answers the program's questions for
-// the cursor's place as the screen drawn so far says.
+// GNU screen and VTE do, with kitty's and tmux's own ways). The terminal
+// answers the program's questions for the cursor's place as the screen
+// drawn so far says.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ostream>
@@ -26,11 +28,20 @@ namespace {
 
 const std::string hideLibedit = HIDE_LIBEDIT;
 
-enum class Terminal { keepsRows, reflows, reflowsReportingAhead };
+// The ways of the terminals: kitty's reflow reports the cursor ahead; tmux's
+// keeps the cursor on its row of the screen and keeps a whole screen
+// cleared in its scrollback.
+enum class Terminal { keepsRows, reflows, reflowsReportingAhead, reflowsAsTmux };
 
 Screen renderAs(Terminal terminal, const std::string& output, const std::vector<Resize>& resizes)
 {
-    return terminal == Terminal::keepsRows ? render(output, 24, 80, resizes) : renderReflowing(output, 24, 80, resizes);
+    if (terminal == Terminal::keepsRows) {
+        return render(output, 24, 80, resizes);
+    }
+    if (terminal == Terminal::reflowsAsTmux) {
+        return reflowingAfter(output, 24, 80, resizes, CursorReports::asShown, ReflowShows::cursorOnItsRow).screen();
+    }
+    return renderReflowing(output, 24, 80, resizes);
 }
 
 // The terminal's answer to the question for the cursor's place, once it has
@@ -155,6 +166,12 @@ const std::vector<ResizeCase> resizeCases = {
     {"the cursor five back, the prompt's tab cut short and back", longAnswer + left(5), longAnswer, {30, 80}, 5},
     {"the cursor four back, at 25, 50, 80 and 120 columns", longAnswer + left(4), longAnswer, {25, 50, 80, 120}, 4},
     {"the cursor in the middle, narrower and wider", longAnswer + left(40), longAnswer, {60, 33, 140}, 40},
+    // At 25 columns the answer reaches the screen's first row.
+    {"a long answer, the cursor five back, at 25 columns and back",
+     kittyAnswer + " " + kittyAnswer + left(5),
+     kittyAnswer + " " + kittyAnswer,
+     {25, 80},
+     5},
     // The cursor taken to the start and back down the answer's rows, which a
     // terminal that reflows then holds as one line still.
     {"home, then end, then narrower", kittyAnswer + "\x01\x05", kittyAnswer, {50}},
@@ -250,16 +267,48 @@ const char* const notToldAsShown =
     "the column a reflow gives is the one kept rows give, and the program takes the terminal to keep its rows until "
     "it sees otherwise";
 
+// The last row of `screen` that holds anything.
+int lastUsedRow(const Screen& screen)
+{
+    int last = static_cast<int>(screen.rows.size()) - 1;
+    while (last > 0 && screen.rows[static_cast<std::size_t>(last)].empty()) {
+        --last;
+    }
+    return last;
+}
+
+// The screen moved up so that its last row that holds anything is `row`.
+Screen endingOnRow(Screen screen, int row)
+{
+    const int up = std::max(0, lastUsedRow(screen) - row);
+    screen.rows.erase(screen.rows.begin(), screen.rows.begin() + up);
+    screen.rows.resize(screen.rows.size() + static_cast<std::size_t>(up));
+    screen.cursorRow -= up;
+    return screen;
+}
+
+// The screens of the answer edited and of it typed straight, to be the
+// same. Which rows tmux shows after a reflow hangs on where the cursor was
+// (it keeps it on its row of the screen): there the two are compared
+// by the rows up to the last that holds anything.
+std::pair<Screen, Screen> compared(Terminal terminal, const Screen& edited, const Screen& straight)
+{
+    if (terminal != Terminal::reflowsAsTmux) {
+        return {edited, straight};
+    }
+    const int row = std::min(lastUsedRow(edited), lastUsedRow(straight));
+    return {endingOnRow(edited, row), endingOnRow(straight, row)};
+}
+
 class TheWindowResizedWhileAnAnswerIsEdited : public testing::TestWithParam<std::tuple<ResizeCase, Terminal>> {};
 
 TEST_P(TheWindowResizedWhileAnAnswerIsEdited, ShowsTheAnswerAtTheNewWidthAtOnce)
 {
     const auto& [c, terminal] = GetParam();
-    if (terminal == Terminal::reflows && !c.toldAsShown) {
+    if ((terminal == Terminal::reflows || terminal == Terminal::reflowsAsTmux) && !c.toldAsShown) {
         GTEST_SKIP() << notToldAsShown;
     }
-    const Screen edited = shownAfter(terminal, c, true);
-    const Screen straight = shownAfter(terminal, c, false);
+    const auto [edited, straight] = compared(terminal, shownAfter(terminal, c, true), shownAfter(terminal, c, false));
     EXPECT_EQ(edited.rows, straight.rows) << "edited:\n"
                                           << describe(edited) << "typed straight:\n"
                                           << describe(straight);
@@ -274,23 +323,25 @@ TEST_P(TheWindowResizedWhileAnAnswerIsEdited, ShowsTheAnswerAtTheNewWidthAtOnce)
 TEST_P(TheWindowResizedWhileAnAnswerIsEdited, TakesTheNextKeyWhereTheCursorIsShown)
 {
     const auto& [c, terminal] = GetParam();
-    if (terminal == Terminal::reflows && !c.toldAsShown) {
+    if ((terminal == Terminal::reflows || terminal == Terminal::reflowsAsTmux) && !c.toldAsShown) {
         GTEST_SKIP() << notToldAsShown;
     }
-    const Screen edited = shownAfter(terminal, c, true, "X\x05");
-    const Screen straight = shownAfter(terminal, c, false, "X");
+    const auto [edited, straight] =
+        compared(terminal, shownAfter(terminal, c, true, "X\x05"), shownAfter(terminal, c, false, "X"));
     EXPECT_EQ(describe(edited), describe(straight)) << "typed straight:\n" << describe(straight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Redraw, TheWindowResizedWhileAnAnswerIsEdited,
                          testing::Combine(testing::ValuesIn(resizeCases),
                                           testing::Values(Terminal::keepsRows, Terminal::reflows,
-                                                          Terminal::reflowsReportingAhead)),
+                                                          Terminal::reflowsReportingAhead, Terminal::reflowsAsTmux)),
                          [](const auto& row) {
                              const Terminal terminal = std::get<1>(row.param);
                              const char* kind = terminal == Terminal::keepsRows ? ", rows kept"
                                                 : terminal == Terminal::reflows ? ", reflowing"
-                                                                                : ", reflowing, reported ahead";
+                                                : terminal == Terminal::reflowsReportingAhead
+                                                    ? ", reflowing, reported ahead"
+                                                    : ", reflowing as tmux";
                              return testNameOf(std::string(std::get<0>(row.param).name) + kind);
                          });
 

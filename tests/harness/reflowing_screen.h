@@ -24,10 +24,23 @@ enum class CursorReports {
     offByOneAfterReflow,
 };
 
+// Which rows a reflowing terminal shows after a reflow, and what a clear of
+// the whole screen does.
+enum class ReflowShows {
+    // The last rows, or the first where all fit.
+    lastRows,
+    // tmux: the cursor on the row of the screen it was on, as far as the
+    // scrollback lets; a clear from the screen's first cell to its end (ED 0
+    // there) moves the rows shown into the scrollback, which a wider window
+    // shows again.
+    cursorOnItsRow,
+};
+
 class ReflowingScreen {
 public:
-    ReflowingScreen(int rows, int cols, CursorReports reports = CursorReports::asShown)
-        : height_(rows), width_(cols), reports_(reports)
+    ReflowingScreen(int rows, int cols, CursorReports reports = CursorReports::asShown,
+                    ReflowShows shows = ReflowShows::lastRows)
+        : height_(rows), width_(cols), reports_(reports), shows_(shows)
     {
         rows_.resize(static_cast<std::size_t>(rows));
     }
@@ -216,6 +229,11 @@ private:
             clearFrom(cursorRow(), cursorColumn_);
             break;
         case 'J':
+            if (shows_ == ReflowShows::cursorOnItsRow && cursorRow_ == top_ && cursorColumn_ == 0 &&
+                parameter(0, 0) == 0) {
+                clearIntoScrollback();
+                break;
+            }
             clearFrom(cursorRow(), cursorColumn_);
             for (auto row = static_cast<std::size_t>(cursorRow_) + 1; row < rows_.size(); ++row) {
                 rows_[row] = Row{};
@@ -226,6 +244,22 @@ private:
         }
         wrapPending_ = false;
         reportedAhead_ = false;
+    }
+
+    // The screen's rows up to the last that holds anything go to the
+    // scrollback; the cursor stays at the first cell of a screen of blanks.
+    void clearIntoScrollback()
+    {
+        int used = top_;
+        for (int row = top_; row < top_ + height_; ++row) {
+            if (!rows_[static_cast<std::size_t>(row)].cells.empty()) {
+                used = row + 1;
+            }
+        }
+        rows_.resize(static_cast<std::size_t>(used));
+        rows_.resize(static_cast<std::size_t>(used + height_));
+        top_ = used;
+        cursorRow_ = top_;
     }
 
     // The cells of the line whose first row is `row`, its wrapped rows
@@ -290,10 +324,16 @@ private:
                !laidOut.back().wrapped) {
             laidOut.pop_back();
         }
+        const int cursorOnScreen = cursorRow_ - top_;
         rows_ = laidOut;
         cursorRow_ = newCursorRow;
         cursorColumn_ = newCursorColumn;
         wrapPending_ = false;
+        if (shows_ == ReflowShows::cursorOnItsRow) {
+            top_ = std::max(0, cursorRow_ - cursorOnScreen);
+            rows_.resize(std::max(rows_.size(), static_cast<std::size_t>(top_ + height_)));
+            return;
+        }
         top_ = std::max(0, static_cast<int>(rows_.size()) - height_);
         top_ = std::min(top_, cursorRow_);
     }
@@ -306,6 +346,7 @@ private:
     int cursorColumn_ = 0;
     bool wrapPending_ = false;  // the last column written, the cursor waits on it
     CursorReports reports_;
+    ReflowShows shows_;
     bool reportedAhead_ = false;  // the cursor's place is given one column to the right
     Stage stage_ = Stage::text;
     std::string parameters_;
@@ -314,9 +355,10 @@ private:
 
 // `output` in UTF-8 on a reflowing screen of `rows` by `cols` to begin with.
 inline ReflowingScreen reflowingAfter(const std::string& output, int rows, int cols, const std::vector<Resize>& resizes,
-                                      CursorReports reports = CursorReports::asShown)
+                                      CursorReports reports = CursorReports::asShown,
+                                      ReflowShows shows = ReflowShows::lastRows)
 {
-    ReflowingScreen screen(rows, cols, reports);
+    ReflowingScreen screen(rows, cols, reports, shows);
     std::size_t done = 0;
     for (const Resize& resize : resizes) {
         screen.write(output.substr(done, resize.at - done));

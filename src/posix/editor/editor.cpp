@@ -113,8 +113,14 @@ void returnToPromptRow(Editor& self, EditLine* editor, const ShownLine& shown)
     for (std::size_t i = 0; i < up; ++i) {
         boundLibedit->set(editor, EL_ECHOTC, "up", nullptr);
     }
+    // Cleared from the row's second cell down, then its first: a clear from
+    // the screen's first cell is a clear of the screen to tmux, which keeps
+    // the rows in its scrollback and shows them again in a wider window.
     std::fputc('\r', out);
+    boundLibedit->set(editor, EL_ECHOTC, "nd", nullptr);
     boundLibedit->set(editor, EL_ECHOTC, "cd", nullptr);
+    std::fputc('\r', out);
+    boundLibedit->set(editor, EL_ECHOTC, "ce", nullptr);
 }
 
 // glibc decodes forms of up to six bytes, to 0x7FFFFFFF, and libedit aborts

@@ -501,3 +501,34 @@ TEST(TheEndOfAWrappedAnswer, IsALineFeedAndTheMovesInsideItAreNot)
               std::string::npos)
         << "a line feed inside the answer";
 }
+
+// Keys typed while the drawing is held, as resizes keep coming, that take
+// the answer onto another row: the line the terminal shows is the one held
+// when the first resize came, and the rows libedit drew meanwhile in
+// silence are not counted as shown.
+TEST(TheWindowResizedOverAndOver, CountsOnlyTheRowsTheTerminalShows)
+{
+    const std::string typedMeanwhile = " 7" + std::string(70, ' ');
+    ResizedSession run{PtySession({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")}),
+                       Terminal::keepsRows};
+    ASSERT_TRUE(run.session.typeWhenReading(longAnswer));
+    run.session.collect();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        run.resize(i % 2 == 0 ? 81 : 80);
+        if (i == 0) {
+            run.session.type(typedMeanwhile);
+        }
+        run.session.collectUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+    }
+    run.resize(80);
+    run.settleAfter();
+    PtySession straight({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")});
+    ASSERT_TRUE(straight.typeWhenReading(longAnswer + typedMeanwhile));
+    straight.collect();
+    const Screen expected = render(straight.screen(), 24, 80);
+    const Screen shown = run.shown();
+    EXPECT_EQ(shown.rows, expected.rows) << describe(shown) << "typed straight:\n" << describe(expected);
+    run.session.type("\r");
+    EXPECT_TRUE(run.session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
+}

@@ -516,7 +516,11 @@ TEST(TheWindowResizedOverAndOver, CountsOnlyTheRowsTheTerminalShows)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
         run.resize(i % 2 == 0 ? 81 : 80);
+        // Typed once the program holds its drawing and waits for keys: typed
+        // before, they would be drawn at the width libedit has not yet been
+        // told of.
         if (i == 0) {
+            ASSERT_TRUE(run.session.waitForRead());
             run.session.type(typedMeanwhile);
         }
         run.session.collectUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));

@@ -41,6 +41,9 @@ Screen renderAs(Terminal terminal, const std::string& output, const std::vector<
     if (terminal == Terminal::reflowsAsTmux) {
         return reflowingAfter(output, 24, 80, resizes, CursorReports::asShown, ReflowShows::cursorOnItsRow).screen();
     }
+    if (terminal == Terminal::reflowsReportingAhead) {
+        return reflowingAfter(output, 24, 80, resizes, CursorReports::offByOneAfterReflow).screen();
+    }
     return renderReflowing(output, 24, 80, resizes);
 }
 
@@ -166,6 +169,9 @@ const std::vector<ResizeCase> resizeCases = {
     {"the cursor five back, the prompt's tab cut short and back", longAnswer + left(5), longAnswer, {30, 80}, 5},
     {"the cursor four back, at 25, 50, 80 and 120 columns", longAnswer + left(4), longAnswer, {25, 50, 80, 120}, 4},
     {"the cursor in the middle, narrower and wider", longAnswer + left(40), longAnswer, {60, 33, 140}, 40},
+    // The cursor on the middle one of three rows: kitty puts it on the last.
+    {"the cursor on the middle row, narrower", kittyAnswer + left(70), kittyAnswer, {50}, 70},
+    {"the cursor on the middle row, narrower and back", kittyAnswer + left(70), kittyAnswer, {50, 80}, 70},
     // At 25 columns the answer reaches the screen's first row.
     {"a long answer, the cursor five back, at 25 columns and back",
      kittyAnswer + " " + kittyAnswer + left(5),

@@ -20,7 +20,8 @@
 enum class CursorReports {
     asShown,
     // Kitty 0.26: one column to the right of the cursor after a reflow, until
-    // the cursor next moves, unless the cursor is at its line's end.
+    // the cursor next moves, unless the cursor is at its line's end; and a
+    // cursor on one of the line's middle rows is put on its last.
     offByOneAfterReflow,
 };
 
@@ -318,6 +319,19 @@ private:
                 const auto lineEnd = static_cast<std::size_t>(line.rend() - shown);
                 reportedAhead_ = reports_ == CursorReports::offByOneAfterReflow &&
                                  (row - first > 1 || rowsOfLine > 1) && cursorAt < lineEnd;
+                // Kitty 0.26 puts a cursor that stood on one of a line's
+                // middle rows, or at the end of its first, on the line's
+                // last row, and tells that place (its column there varies:
+                // here, the row's first).
+                const std::size_t oldRow = static_cast<std::size_t>(cursorRow_) - first;
+                const std::size_t oldLast = row - first - 1;
+                const bool middle =
+                    (oldRow > 0 && oldRow < oldLast) || (oldRow == 0 && oldLast > 0 && cursorColumn_ == width_ - 1);
+                if (reports_ == CursorReports::offByOneAfterReflow && middle) {
+                    newCursorRow = static_cast<int>(laidOut.size()) - 1;
+                    newCursorColumn = 0;
+                    reportedAhead_ = false;
+                }
             }
         }
         while (static_cast<int>(laidOut.size()) > newCursorRow + 1 && laidOut.back().cells.empty() &&

@@ -79,6 +79,11 @@ std::size_t rowsBelowPrompt(Editor& self, const EditorRows& before, const Editor
     if (const std::optional<std::size_t> column = self.cursorColumn()) {
         if (*column != keptColumn) {
             self.noteReflow(true);
+            // Nor where the new width puts it: kitty 0.26 puts a cursor that
+            // stood on one of the line's middle rows on its last row.
+            if (*column != after.column && *column != after.column + 1) {
+                return after.last;
+            }
         } else if (!reflowMayKeepIt) {
             self.noteReflow(false);
         }

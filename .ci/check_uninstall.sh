@@ -60,14 +60,17 @@ left=$(find "$work/prefix" ! -type d)
 
 # An install as root leaves the manifest root's: a user's install from the
 # same build stops before it installs anything, saying what to do. (Run as
-# root, the user is nobody.)
-if ((EUID == 0)); then
+# root, the user is nobody; where nobody cannot read the build, as in a clone
+# in root's own home, that is not checked, and it says so.)
+asNobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if ((EUID == 0)) && ! "${asNobody[@]}" test -r "$(realpath "$build")/cmake_install.cmake"; then
+    echo "check_uninstall: nobody cannot read $build here: a user's install over root's manifest is not checked"
+elif ((EUID == 0)); then
     DESTDIR=$work/root cmake --install "$build" >"$work/log"
     userPrefix=$(mktemp -d)
     chown 65534 "$userPrefix"
     status=0
-    setpriv --reuid=65534 --regid=65534 --clear-groups cmake --install "$build" --prefix "$userPrefix" \
-        >"$work/log" 2>&1 || status=$?
+    "${asNobody[@]}" cmake --install "$build" --prefix "$userPrefix" >"$work/log" 2>&1 || status=$?
     left=$(find "$userPrefix" -mindepth 1)
     rm -rf "$userPrefix"
     ((status != 0)) || fail "a user's install over root's manifest passed: $(cat "$work/log")"

@@ -472,14 +472,14 @@ TEST(TheWindowResizedOverAndOver, ShowsTheKeysTypedMeanwhileBeforeTheResizesStop
         seenWhileResized = seenWhileResized || run.session.screen().find('7', typedAt) != std::string::npos;
     }
     EXPECT_TRUE(seenWhileResized) << "the keys typed are drawn only once the resizes stop";
-    run.settleAfter();
-    // The prompt's tab stops at column 32.
-    const Screen shown = run.shown();
-    ASSERT_GE(shown.cursorRow, 0) << describe(shown);
-    EXPECT_EQ(shown.rows.at(static_cast<std::size_t>(shown.cursorRow)),
-              utf8(u8"Введите координаты центра") + std::string(7, ' ') + "1 2 3 7")
-        << describe(shown);
-    EXPECT_EQ(shown.cursorColumn, 39) << describe(shown);
+    // Drawn once the resizes have paused; the prompt's tab stops at column 32.
+    const std::string row = utf8(u8"Введите координаты центра") + std::string(7, ' ') + "1 2 3 7";
+    const auto drawnRight = [&](const std::string& /*bytes*/) {
+        const Screen shown = run.shown();
+        return shown.cursorRow >= 0 && shown.rows.at(static_cast<std::size_t>(shown.cursorRow)) == row &&
+               shown.cursorColumn == 39;
+    };
+    EXPECT_TRUE(run.session.waitUntil(drawnRight)) << describe(run.shown());
     run.session.type(" 9\r");
     EXPECT_TRUE(run.session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
 }
@@ -532,13 +532,17 @@ TEST(TheWindowResizedOverAndOver, CountsOnlyTheRowsTheTerminalShows)
         run.session.collectUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
     }
     run.resize(80);
-    run.settleAfter();
     PtySession straight({.arguments = {program}, .environment = environmentFor("ru_RU.UTF-8", "xterm")});
     ASSERT_TRUE(straight.typeWhenReading(longAnswer + typedMeanwhile));
-    straight.collect();
+    ASSERT_TRUE(straight.waitForReadAllShown());
     const Screen expected = render(straight.screen(), 24, 80);
-    const Screen shown = run.shown();
-    EXPECT_EQ(shown.rows, expected.rows) << describe(shown) << "typed straight:\n" << describe(expected);
+    // Drawn once the resizes have paused, which a loaded machine may take a
+    // while to see.
+    const auto drawnAsTyped = [&](const std::string& /*bytes*/) {
+        return run.shown().rows == expected.rows;
+    };
+    EXPECT_TRUE(run.session.waitUntil(drawnAsTyped)) << describe(run.shown()) << "typed straight:\n"
+                                                     << describe(expected);
     run.session.type("\r");
     EXPECT_TRUE(run.session.waitFor(utf8(u8"Введите радиус"), std::chrono::seconds(5)));
 }

@@ -258,7 +258,7 @@ private:
             }
         }
         rows_.resize(static_cast<std::size_t>(used));
-        rows_.resize(static_cast<std::size_t>(used + height_));
+        rows_.resize(static_cast<std::size_t>(used) + static_cast<std::size_t>(height_));
         top_ = used;
         cursorRow_ = top_;
     }
@@ -345,7 +345,7 @@ private:
         wrapPending_ = false;
         if (shows_ == ReflowShows::cursorOnItsRow) {
             top_ = std::max(0, cursorRow_ - cursorOnScreen);
-            rows_.resize(std::max(rows_.size(), static_cast<std::size_t>(top_ + height_)));
+            rows_.resize(std::max(rows_.size(), static_cast<std::size_t>(top_) + static_cast<std::size_t>(height_)));
             return;
         }
         top_ = std::max(0, static_cast<int>(rows_.size()) - height_);
